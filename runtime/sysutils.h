@@ -1,0 +1,18 @@
+#pragma once
+// Small helpers of the run-time library: formatting, the executable's path
+// and the command line as it stands after the toolkit has taken its options.
+
+#include <string>
+#include <vector>
+
+// printf-style formatting into a string ("%s", "%d").
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
+
+// The running executable's path as /proc/self/exe names it; empty when the
+// link cannot be read or does not name an absolute path.
+const std::string& ExePath();
+void RecordExePath();
+
+// The program's arguments, argument 0 included.
+const std::vector<std::string>& ParamList();
+void RecordParams(int argc, char** argv);
