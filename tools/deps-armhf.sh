@@ -13,7 +13,7 @@ readonly LIBDIR=/usr/lib/$TRIPLET
 readonly EMULATOR=(qemu-arm-static -L /)
 # qemu first: the others' caches are rebuilt through it.
 readonly EMULATOR_PKGS=(qemu-user-static)
-readonly CROSS_PKGS=(crossbuild-essential-armhf libgtk2.0-dev:armhf libgtest-dev:armhf)
+readonly CROSS_PKGS=(crossbuild-essential-armhf libgtk2.0-dev:armhf libgtest-dev:armhf libx11-dev:armhf libxtst-dev:armhf)
 
 missing_packages() {
   local p

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <linux/sched.h>
 #include <net/if.h>
 #include <poll.h>
@@ -156,6 +157,14 @@ std::string TextProperty(Window window, const char* name, Atom type)
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// The words that run a binary of the build on this machine: none for a native
+// build, the emulator and its options for a cross build.
+std::vector<std::string> EmulatorCommand()
+{
+    static const char* const words[] = {TAMRISK_EMULATOR nullptr};
+    return {std::begin(words), std::end(words) - 1};
+}
+
 } // namespace
 
 Clock::duration Patience(Clock::duration base)
@@ -224,7 +233,8 @@ Program::Program(LaunchOptions options)
 {
     if (options.program.empty())
         options.program = TAMRISK_EXE;
-    std::vector<std::string> args{options.program};
+    std::vector<std::string> args = EmulatorCommand();
+    args.push_back(options.program);
     args.insert(args.end(), options.args.begin(), options.args.end());
     const std::vector<std::string> env = Environment(options);
     std::vector<char*> argv, envp;
@@ -486,7 +496,7 @@ void SendDelete(Window window)
 void Settle(Clock::duration pause)
 {
     XSync(XServer::Get().display(), False);
-    std::this_thread::sleep_for(pause);
+    std::this_thread::sleep_for(Patience(pause));
 }
 
 Snapshot::Snapshot(Window window, int x, int y, int width, int height) : width_(width), height_(height)

@@ -48,7 +48,8 @@ struct Mount {
 };
 
 struct LaunchOptions {
-    std::string program;             // defaults to the built Tamrisk
+    std::string program;             // a build of Tamrisk, by default the program itself;
+                                     // a cross build starts it through the emulator
     std::vector<std::string> args;   // after argument 0
     std::vector<std::string> env;    // "NAME=value" set, "NAME" removed
     std::vector<Mount> mounts;       // applied in order in a private mount namespace
@@ -116,7 +117,7 @@ void ClickAt(Window window, int x, int y, int button = 1);
 // The window manager's close: WM_DELETE_WINDOW.
 void SendDelete(Window window);
 // Waits until the X server has handled all that was sent and the program
-// had a moment to answer.
+// had a moment to answer; the moment is stretched like Patience.
 void Settle(Clock::duration pause = 150ms);
 
 // The pixels of a window's area, read back from the X server.
