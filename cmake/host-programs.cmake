@@ -31,7 +31,9 @@ function(tamrisk_host_programs folder)
     COMMENT "Building the host programs in ${folder}"
     VERBATIM)
   foreach(program IN LISTS TAMRISK_HOST_PROGRAMS)
-    # Whoever depends on the program waits for the host build.
+    # Seen everywhere, as a program built here would be (bench/ uses them too);
+    # whoever depends on the program waits for the host build.
+    set_property(TARGET ${program} PROPERTY IMPORTED_GLOBAL TRUE)
     add_dependencies(${program} ${folder}-host)
   endforeach()
 endfunction()

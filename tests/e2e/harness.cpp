@@ -54,8 +54,10 @@ struct IdMaps {
     std::string gid = "0 " + std::to_string(getegid()) + " 1";
 };
 
+// `file` is what argv[0] names, already open, or -1 to look argv[0] up.
 [[noreturn]] void StartChild(const LaunchOptions& options, const std::vector<char*>& argv,
-                             const std::vector<char*>& envp, const IdMaps& maps, int outFd, int errFd)
+                             const std::vector<char*>& envp, const IdMaps& maps, int file, int outFd,
+                             int errFd)
 {
     dup2(outFd, 1);
     dup2(errFd, 2);
@@ -109,7 +111,10 @@ struct IdMaps {
         options.inNamespace();
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
         _exit(125);
-    execve(argv[0], argv.data(), envp.data());
+    if (file >= 0)
+        fexecve(file, argv.data(), envp.data());
+    else
+        execve(argv[0], argv.data(), envp.data());
     std::perror("execve");
     _exit(126);
 }
@@ -233,7 +238,8 @@ Program::Program(LaunchOptions options)
 {
     if (options.program.empty())
         options.program = TAMRISK_EXE;
-    std::vector<std::string> args = EmulatorCommand();
+    const std::vector<std::string> emulator = EmulatorCommand();
+    std::vector<std::string> args = emulator;
     args.push_back(options.program);
     args.insert(args.end(), options.args.begin(), options.args.end());
     const std::vector<std::string> env = Environment(options);
@@ -245,6 +251,11 @@ Program::Program(LaunchOptions options)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
+    // The emulator lies in /usr/bin, which a test may cover with its mounts:
+    // open it before them.
+    const int file = emulator.empty() ? -1 : open(emulator[0].c_str(), O_RDONLY | O_CLOEXEC);
+    if (!emulator.empty() && file < 0)
+        Fail("open " + emulator[0]);
     const IdMaps maps;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
@@ -253,7 +264,9 @@ Program::Program(LaunchOptions options)
     if (pid_ < 0)
         Fail("fork");
     if (pid_ == 0)
-        StartChild(options, argv, envp, maps, out[1], err[1]);
+        StartChild(options, argv, envp, maps, file, out[1], err[1]);
+    if (file >= 0)
+        close(file);
     close(out[1]);
     close(err[1]);
     reader_ = std::thread([this, o = out[0], e = err[0]] { Collect(o, e); });
@@ -496,7 +509,7 @@ void SendDelete(Window window)
 void Settle(Clock::duration pause)
 {
     XSync(XServer::Get().display(), False);
-    std::this_thread::sleep_for(Patience(pause));
+    std::this_thread::sleep_for(pause);
 }
 
 Snapshot::Snapshot(Window window, int x, int y, int width, int height) : width_(width), height_(height)
