@@ -7,30 +7,34 @@
 namespace {
 // A pipe's own capacity on Linux: one read empties a full pipe.
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kBlock = 16 * kChunk;
 } // namespace
 
 std::size_t TInputPipeStream::Read(void* buffer, std::size_t count)
 {
-    if (served_ < held_.size()) {
-        const std::size_t n = std::min(count, held_.size() - served_);
-        std::memcpy(buffer, held_.data() + served_, n);
-        served_ += n;
-        if (served_ == held_.size()) {
-            // Served in full: give the memory back before the reader builds on it.
-            std::string().swap(held_);
-            served_ = 0;
-        }
-        return n;
+    if (held_.empty())
+        return THandleStream::Read(buffer, count);
+    Block& front = held_.front();
+    const std::size_t n = std::min(count, front.size - served_);
+    std::memcpy(buffer, front.bytes.get() + served_, n);
+    served_ += n;
+    if (served_ == front.size) {
+        // Served in full: give the memory back while the reader builds on it.
+        held_.pop_front();
+        served_ = 0;
     }
-    return THandleStream::Read(buffer, count);
+    return n;
 }
 
 bool TInputPipeStream::TakeIn()
 {
-    const std::size_t old = held_.size();
-    held_.resize(old + kChunk);
-    const std::size_t n = THandleStream::Read(held_.data() + old, kChunk);
-    held_.resize(old + n);
+    if (held_.empty() || held_.back().size + kChunk > kBlock)
+        held_.push_back(Block{std::make_unique_for_overwrite<char[]>(kBlock), 0});
+    Block& back = held_.back();
+    const std::size_t n = THandleStream::Read(back.bytes.get() + back.size, kChunk);
+    back.size += n;
+    if (back.size == 0)
+        held_.pop_back();
     return n > 0;
 }
 

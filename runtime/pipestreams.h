@@ -4,7 +4,9 @@
 
 #include "stream.h"
 
-#include <string>
+#include <cstddef>
+#include <deque>
+#include <memory>
 
 class TOutputPipeStream : public THandleStream {
 public:
@@ -25,6 +27,11 @@ public:
     bool Drain();
 
 private:
-    std::string held_;
+    // Fixed blocks, so that holding more never copies what is held already.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    std::deque<Block> held_;
     std::size_t served_ = 0;
 };
