@@ -1,14 +1,17 @@
 // Stands in for the HTTP client. It never reads standard input, and takes
 // what it does from the environment, in this order:
-//   STANDIN_RECORD      appends its arguments, tab-separated, as a line to this file
+//   STANDIN_RECORD      appends a line to this file: the file it runs from and its
+//                       arguments, tab-separated; and at its end a line "end"
 //   STANDIN_SLEEP_MS    sleeps this long
 //   STANDIN_OUTPUT      writes these bytes, given in hex, to standard output
+//   STANDIN_OUTPUT_FILE writes the bytes of this file to standard output
 //   STANDIN_STDOUT_MIB  writes this many MiB of 1024-byte lines to standard output,
 //   STANDIN_STDERR_MIB  and to standard error, in turns of 16 KiB
 //   STANDIN_PACE_US     pausing this long between turns
 //   STANDIN_LINGER_MS   closes its standard output and error, then sleeps this long
 //   STANDIN_STATUS      exits with this status (default 0)
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,19 +46,25 @@ void WriteAll(int fd, const char* data, std::size_t size)
     }
 }
 
-void Record(int argc, char** argv)
+void Record(const std::string& line)
 {
     const char* path = std::getenv("STANDIN_RECORD");
     if (path == nullptr)
         return;
-    std::string line;
-    for (int i = 0; i < argc; ++i)
-        line += (i ? "\t" : "") + std::string(argv[i]);
-    line += '\n';
     if (FILE* file = std::fopen(path, "a")) {
-        std::fputs(line.c_str(), file);
+        std::fputs((line + '\n').c_str(), file);
         std::fclose(file);
     }
+}
+
+void RecordStart(int argc, char** argv)
+{
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string line(exe, n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (int i = 0; i < argc; ++i)
+        line += "\t" + std::string(argv[i]);
+    Record(line);
 }
 
 void WriteHexOutput()
@@ -67,6 +76,20 @@ void WriteHexOutput()
     for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2)
         bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
     WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void WriteFileOutput()
+{
+    const char* path = std::getenv("STANDIN_OUTPUT_FILE");
+    if (path == nullptr)
+        return;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file))
+        WriteAll(STDOUT_FILENO, buffer, n);
+    std::fclose(file);
 }
 
 void WriteBulk()
@@ -95,15 +118,17 @@ void WriteBulk()
 
 int main(int argc, char** argv)
 {
-    Record(argc, argv);
+    RecordStart(argc, argv);
     if (const long ms = EnvNumber("STANDIN_SLEEP_MS"))
         Pause(ms * 1000);
     WriteHexOutput();
+    WriteFileOutput();
     WriteBulk();
     if (const long ms = EnvNumber("STANDIN_LINGER_MS")) {
         close(STDOUT_FILENO);
         close(STDERR_FILENO);
         Pause(ms * 1000);
     }
+    Record("end");
     return static_cast<int>(EnvNumber("STANDIN_STATUS"));
 }
