@@ -111,8 +111,9 @@ struct ChildStart {
     char* const* envp = nullptr;
 };
 
-// Async-signal-safe. A descriptor that already has the target's number only
-// loses its close-on-exec flag; dup2 onto itself would leave the flag set.
+// Async-signal-safe, as all that the child does. A descriptor that already
+// has the target's number only loses its close-on-exec flag: dup2 onto itself
+// would leave the flag set, and the stream would close at the exec.
 void MoveOnto(int fd, int target) noexcept
 {
     if (fd == target) {
@@ -123,15 +124,26 @@ void MoveOnto(int fd, int target) noexcept
     }
 }
 
+// A program started with a standard stream closed has pipe ends numbered
+// below 3; one that is not on its own target moves up first, so that no
+// duplication onto 0, 1 or 2 can close an end still to be moved.
+int OutOfTheWay(int fd, int target) noexcept
+{
+    return fd < 3 && fd != target ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
+}
+
 [[noreturn]] void RunChild(const ChildStart& start) noexcept
 {
     if (start.inputRead >= 0) {
         ::close(start.inputWrite);
-        MoveOnto(start.inputRead, STDIN_FILENO);
         ::close(start.outputRead);
-        MoveOnto(start.outputWrite, STDOUT_FILENO);
         ::close(start.errorRead);
-        MoveOnto(start.errorWrite, STDERR_FILENO);
+        const int input = OutOfTheWay(start.inputRead, STDIN_FILENO);
+        const int output = OutOfTheWay(start.outputWrite, STDOUT_FILENO);
+        const int error = OutOfTheWay(start.errorWrite, STDERR_FILENO);
+        MoveOnto(input, STDIN_FILENO);
+        MoveOnto(output, STDOUT_FILENO);
+        MoveOnto(error, STDERR_FILENO);
     }
     ::execve(start.file, start.argv, start.envp);
     ::_exit(127);

@@ -246,6 +246,47 @@ TEST(Lookup, ReadsAndTheWaitGoOnThroughSignals)
     EXPECT_EQ(status, 0);
 }
 
+// A program started with some of its standard streams closed gets pipe ends
+// numbered 0 to 2; the child must still get each pipe on its own stream.
+class ClosedStandardStreams : public testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(ClosedStandardStreams, ChildStillGetsItsThreePipes)
+{
+    const std::vector<int> closed = GetParam();
+    const int status = test::RunInChild([&closed] {
+        for (int fd : closed)
+            ::close(fd);
+        for (const char* report : {"stdin", "fds"}) {
+            TProcess process;
+            process.SetExecutable(STANDIN_REPORT);
+            process.Parameters().Add(report);
+            const TStringList lines = RunLookup(process);
+            if (lines.Count() != 1)
+                return 10;
+            std::string expected = "eof";
+            if (std::string(report) == "fds") {
+                expected = "0,1,2";
+                for (int fd : InheritableTestFds())
+                    expected += "," + std::to_string(fd);
+            }
+            if (lines.Get(0) != expected)
+                return std::string(report) == "stdin" ? 11 : 12;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, ClosedStandardStreams,
+    testing::Values(std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{2}, std::vector<int>{0, 1},
+                    std::vector<int>{1, 2}, std::vector<int>{0, 2}, std::vector<int>{0, 1, 2}),
+    [](const auto& info) {
+        std::string name = "Fd";
+        for (int fd : info.param)
+            name += std::to_string(fd);
+        return name;
+    });
+
 // Failures -----------------------------------------------------------------------
 
 class PipeFailure : public testing::TestWithParam<int> {};
