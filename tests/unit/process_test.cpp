@@ -7,6 +7,8 @@
 #include "runtime/sysutils.h"
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -146,6 +148,47 @@ TEST(ProcessStart, ChildInheritsOnlyItsThreeStandardStreams)
     first.CloseInput();
     first.TakeInOutput();
     EXPECT_FALSE(first.Running());
+}
+
+TEST(ProcessRelease, ClosesItsPipeEndsButNeitherStopsNorWaitsForTheChild)
+{
+    test::TempDir dir;
+    const std::string record = (dir.Path() / "record").string();
+    ScopedEnv recording("STANDIN_RECORD", record);
+    ScopedEnv sleep("STANDIN_SLEEP_MS", "400");
+    const int fdsBefore = test::OpenFdCount();
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TProcess process;
+        process.SetExecutable(STANDIN_CLIENT);
+        process.SetOptions(process.Options() + poWaitOnExit + poUsePipes);
+        process.Execute();
+        pid = process.ProcessID();
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(process.Running());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "the release waited";
+    EXPECT_EQ(test::OpenFdCount(), fdsBefore);
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child was stopped";
+    std::ifstream in(record);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nend\n"), std::string::npos) << text;
+}
+
+TEST(ProcessRun, RunningTurnsFalseOnceTheChildHasEnded)
+{
+    ScopedEnv sleep("STANDIN_SLEEP_MS", "200");
+    TProcess process;
+    process.SetExecutable(STANDIN_CLIENT);
+    process.Execute();
+    EXPECT_TRUE(process.Running());
+    EXPECT_TRUE(process.WaitOnExit());
+    EXPECT_FALSE(process.Running());
+    EXPECT_TRUE(NoChildLeft());
 }
 
 // The road of the lookup ---------------------------------------------------------
