@@ -133,6 +133,38 @@ TEST(Lookup, ButtonShowsLineZeroOfWhatTheClientAtUsrBinCurlWrote)
     EXPECT_EQ(Split(program.Stdout(), '\n').size(), 1u) << program.Stdout();
 }
 
+// Descriptors that the test itself passes on across exec, from whatever
+// started it; they reach the program and its client alike.
+std::string InheritedFromTheTest()
+{
+    std::vector<int> fds;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = fcntl(fd, F_GETFD);
+        if (fd > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0)
+            fds.push_back(fd);
+    }
+    std::sort(fds.begin(), fds.end());
+    std::string list;
+    for (int fd : fds)
+        list += "," + std::to_string(fd);
+    return list;
+}
+
+TEST(Lookup, ClientInheritsOnlyItsThreeStandardStreams)
+{
+    StandIn client;
+    LaunchOptions options{.env = client.Env(), .mounts = {{STANDIN_CLIENT, "/usr/bin/curl"}}};
+    options.env.push_back("STANDIN_FDS_FILE=" + client.Dir().Path() + "/fds");
+    Program program(std::move(options));
+    const Window window = WaitForWindow(program);
+    Lookup(window, client);
+    // Not the X connection, nor anything else that the toolkit opened.
+    EXPECT_EQ(client.Dir().Read("fds"), "0,1,2" + InheritedFromTheTest());
+    ClickAt(window, kExitX, kExitY);
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 // The program's children right now, from /proc.
 std::string Children(pid_t pid)
 {

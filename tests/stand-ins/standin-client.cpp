@@ -2,6 +2,7 @@
 // what it does from the environment, in this order:
 //   STANDIN_RECORD      appends a line to this file: the file it runs from and its
 //                       arguments, tab-separated; and at its end a line "end"
+//   STANDIN_FDS_FILE    writes its open descriptors, ascending, comma-separated, to this file
 //   STANDIN_SLEEP_MS    sleeps this long
 //   STANDIN_OUTPUT      writes these bytes, given in hex, to standard output
 //   STANDIN_OUTPUT_FILE writes the bytes of this file to standard output
@@ -10,11 +11,14 @@
 //   STANDIN_PACE_US     pausing this long between turns
 //   STANDIN_LINGER_MS   closes its standard output and error, then sleeps this long
 //   STANDIN_STATUS      exits with this status (default 0)
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <string>
+#include <vector>
 #include <time.h>
 #include <unistd.h>
 
@@ -65,6 +69,29 @@ void RecordStart(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         line += "\t" + std::string(argv[i]);
     Record(line);
+}
+
+void RecordFds()
+{
+    const char* path = std::getenv("STANDIN_FDS_FILE");
+    if (path == nullptr)
+        return;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr)
+        return;
+    std::vector<int> fds;
+    while (const dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(dir))
+            fds.push_back(std::atoi(entry->d_name));
+    closedir(dir);
+    std::sort(fds.begin(), fds.end());
+    std::string line;
+    for (int fd : fds)
+        line += (line.empty() ? "" : ",") + std::to_string(fd);
+    if (FILE* file = std::fopen(path, "w")) {
+        std::fputs(line.c_str(), file);
+        std::fclose(file);
+    }
 }
 
 void WriteHexOutput()
@@ -119,6 +146,7 @@ void WriteBulk()
 int main(int argc, char** argv)
 {
     RecordStart(argc, argv);
+    RecordFds();
     if (const long ms = EnvNumber("STANDIN_SLEEP_MS"))
         Pause(ms * 1000);
     WriteHexOutput();
