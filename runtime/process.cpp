@@ -90,6 +90,15 @@ std::string ChooseFile(const std::string& name)
     throw EProcess(Format(TProcess::kExecutableNotFound, name.c_str()));
 }
 
+// Argument 0 is the executable; the parameters follow, unchanged.
+std::vector<std::string> ArgumentList(const std::string& executable, const TStringList& parameters)
+{
+    std::vector<std::string> arguments{executable};
+    for (int i = 0; i < parameters.Count(); ++i)
+        arguments.push_back(parameters.Get(i));
+    return arguments;
+}
+
 std::vector<char*> ArgumentVector(std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
@@ -110,6 +119,15 @@ struct ChildStart {
     char* const* argv = nullptr;
     char* const* envp = nullptr;
 };
+
+ChildStart StartFor(const ChildPipes& pipes, const std::vector<char*>& argv)
+{
+    return ChildStart{
+        .inputRead = pipes.input.read.Get(), .inputWrite = pipes.input.write.Get(),
+        .outputRead = pipes.output.read.Get(), .outputWrite = pipes.output.write.Get(),
+        .errorRead = pipes.error.read.Get(), .errorWrite = pipes.error.write.Get(),
+        .argv = argv.data(), .envp = environ};
+}
 
 // Async-signal-safe, as all that the child does. A descriptor that already
 // has the target's number only loses its close-on-exec flag: dup2 onto itself
@@ -166,25 +184,14 @@ void TProcess::SetOptions(TProcessOptions options) noexcept
 void TProcess::Execute()
 {
     ChildPipes pipes = options_.Contains(poUsePipes) ? CreatePipes() : ChildPipes{};
-
-    std::vector<std::string> arguments{executable_};
-    for (int i = 0; i < parameters_.Count(); ++i)
-        arguments.push_back(parameters_.Get(i));
+    std::vector<std::string> arguments = ArgumentList(executable_, parameters_);
     const std::vector<char*> argv = ArgumentVector(arguments);
-
-    ChildStart start{
-        .inputRead = pipes.input.read.Get(), .inputWrite = pipes.input.write.Get(),
-        .outputRead = pipes.output.read.Get(), .outputWrite = pipes.output.write.Get(),
-        .errorRead = pipes.error.read.Get(), .errorWrite = pipes.error.write.Get(),
-        .argv = argv.data(), .envp = environ};
+    ChildStart start = StartFor(pipes, argv);
 
     // The program's ends are the streams however the start ends; the child's
     // ends close when `pipes` goes, after the fork or with an exception.
-    if (options_.Contains(poUsePipes)) {
-        input_ = std::make_unique<TOutputPipeStream>(std::move(pipes.input.write));
-        output_ = std::make_unique<TInputPipeStream>(std::move(pipes.output.read));
-        stderr_ = std::make_unique<TInputPipeStream>(std::move(pipes.error.read));
-    }
+    if (options_.Contains(poUsePipes))
+        HoldProgramEnds(std::move(pipes.input.write), std::move(pipes.output.read), std::move(pipes.error.read));
 
     const std::string file = ChooseFile(arguments.front());
     start.file = file.c_str();
@@ -197,6 +204,13 @@ void TProcess::Execute()
     pid_ = pid;
     running_ = true;
     collected_ = false;
+}
+
+void TProcess::HoldProgramEnds(Fd input, Fd output, Fd error)
+{
+    input_ = std::make_unique<TOutputPipeStream>(std::move(input));
+    output_ = std::make_unique<TInputPipeStream>(std::move(output));
+    stderr_ = std::make_unique<TInputPipeStream>(std::move(error));
 }
 
 void TProcess::TakeInOutput()

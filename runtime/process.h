@@ -57,6 +57,7 @@ public:
     bool WaitOnExit();
 
 private:
+    void HoldProgramEnds(Fd input, Fd output, Fd error);
     void Collected(int status) noexcept;
 
     std::string executable_;
