@@ -1,10 +1,17 @@
 #include "main.h"
 
+#include "runtime/process.h"
+#include "runtime/stringlist.h"
 #include "widgets/description.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The HTTP client, started directly, and the service that answers a request
+// for its root with the caller's IPv4 address and a line break.
+constexpr const char* kClient = "/usr/bin/curl";
+constexpr const char* kServiceHost = "checkip.amazonaws.com";
 
 const TPublishedClass& Published()
 {
@@ -34,6 +41,19 @@ void TForm1::sbGetIPClick(TObject*)
     GetIPEx();
 }
 
+// Both objects are locals: the process object goes first, then the list, on
+// every path, and the process object's going closes its pipe ends.
 void TForm1::GetIPEx()
 {
+    TStringList lines;
+    TProcess process;
+    process.SetExecutable(kClient);
+    process.Parameters().Add(kServiceHost);
+    process.SetOptions(process.Options() + poWaitOnExit + poUsePipes);
+    process.Execute();
+    // The client gets nothing to read: end of file at once.
+    process.CloseInput();
+    process.TakeInOutput();
+    lines.LoadFromStream(*process.Output());
+    sbGetIP->SetText(lines.Get(0));
 }

@@ -61,7 +61,8 @@ struct IdMaps {
 {
     dup2(outFd, 1);
     dup2(errFd, 2);
-    const int devnull = open("/dev/null", O_RDONLY);
+    // Close-on-exec, so that only its copy on 0 reaches the program.
+    const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(devnull, 0);
     if (!options.mounts.empty() || options.privateNetwork) {
         const uid_t uid = geteuid();

@@ -1,0 +1,281 @@
+#include "process.h"
+
+#include "exceptions.h"
+#include "sysutils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Pipe {
+    Fd read;
+    Fd write;
+};
+
+// Both ends close-on-exec, so that a child inherits only the ends it is
+// given as its standard streams.
+bool MakePipe(Pipe& pipe)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    pipe.read.Reset(fds[0]);
+    pipe.write.Reset(fds[1]);
+    return true;
+}
+
+struct ChildPipes {
+    Pipe output;
+    Pipe input;
+    Pipe error;
+};
+
+// Standard output, standard input, standard error, in this order; a failure
+// closes the pipes made so far, as `pipes` goes.
+ChildPipes CreatePipes()
+{
+    ChildPipes pipes;
+    if (!MakePipe(pipes.output) || !MakePipe(pipes.input) || !MakePipe(pipes.error))
+        throw EProcess(TProcess::kFailedToCreatePipes);
+    return pipes;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+std::string PathCandidate(std::string entry, const std::string& name)
+{
+    for (char& c : entry)
+        if (c == '\\')
+            c = '/';
+    if (entry.back() != '/')
+        entry += '/';
+    return entry + name;
+}
+
+// Argument 0 itself when it exists, else the first candidate below an entry
+// of PATH that exists. Existence only: a directory or a file without execute
+// permission is chosen too, and its exec fails in the child.
+std::string ChooseFile(const std::string& name)
+{
+    if (Exists(name))
+        return name;
+    if (const char* path = std::getenv("PATH")) {
+        const std::string_view entries(path);
+        std::size_t start = 0;
+        while (start <= entries.size()) {
+            const std::size_t end = std::min(entries.find(':', start), entries.size());
+            if (end > start) {
+                std::string candidate = PathCandidate(std::string(entries.substr(start, end - start)), name);
+                if (Exists(candidate))
+                    return candidate;
+            }
+            start = end + 1;
+        }
+    }
+    throw EProcess(Format(TProcess::kExecutableNotFound, name.c_str()));
+}
+
+// Argument 0 is the executable; the parameters follow, unchanged.
+std::vector<std::string> ArgumentList(const std::string& executable, const TStringList& parameters)
+{
+    std::vector<std::string> arguments{executable};
+    for (int i = 0; i < parameters.Count(); ++i)
+        arguments.push_back(parameters.Get(i));
+    return arguments;
+}
+
+std::vector<char*> ArgumentVector(std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Everything the child needs, ready before the fork: the child itself
+// allocates nothing.
+struct ChildStart {
+    int inputRead = -1, inputWrite = -1;
+    int outputRead = -1, outputWrite = -1;
+    int errorRead = -1, errorWrite = -1;
+    const char* file = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+};
+
+ChildStart StartFor(const ChildPipes& pipes, const std::vector<char*>& argv)
+{
+    return ChildStart{
+        .inputRead = pipes.input.read.Get(), .inputWrite = pipes.input.write.Get(),
+        .outputRead = pipes.output.read.Get(), .outputWrite = pipes.output.write.Get(),
+        .errorRead = pipes.error.read.Get(), .errorWrite = pipes.error.write.Get(),
+        .argv = argv.data(), .envp = environ};
+}
+
+// Async-signal-safe, as all that the child does. A descriptor that already
+// has the target's number only loses its close-on-exec flag: dup2 onto itself
+// would leave the flag set, and the stream would close at the exec.
+void MoveOnto(int fd, int target) noexcept
+{
+    if (fd == target) {
+        ::fcntl(fd, F_SETFD, 0);
+        return;
+    }
+    while (::dup2(fd, target) == -1 && errno == EINTR) {
+    }
+}
+
+// A program started with a standard stream closed has pipe ends numbered
+// below 3; one that is not on its own target moves up first, so that no
+// duplication onto 0, 1 or 2 can close an end still to be moved.
+int OutOfTheWay(int fd, int target) noexcept
+{
+    return fd < 3 && fd != target ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
+}
+
+[[noreturn]] void RunChild(const ChildStart& start) noexcept
+{
+    if (start.inputRead >= 0) {
+        ::close(start.inputWrite);
+        ::close(start.outputRead);
+        ::close(start.errorRead);
+        const int input = OutOfTheWay(start.inputRead, STDIN_FILENO);
+        const int output = OutOfTheWay(start.outputWrite, STDOUT_FILENO);
+        const int error = OutOfTheWay(start.errorWrite, STDERR_FILENO);
+        MoveOnto(input, STDIN_FILENO);
+        MoveOnto(output, STDOUT_FILENO);
+        MoveOnto(error, STDERR_FILENO);
+    }
+    ::execve(start.file, start.argv, start.envp);
+    ::_exit(127);
+}
+
+} // namespace
+
+TProcess::TProcess() = default;
+TProcess::~TProcess() = default;
+
+void TProcess::SetOptions(TProcessOptions options) noexcept
+{
+    if (options.Contains(poNewConsole))
+        options = options - poNoConsole;
+    if (options.Contains(poRunSuspended))
+        options = options - poWaitOnExit;
+    options_ = options;
+}
+
+void TProcess::Execute()
+{
+    ChildPipes pipes = options_.Contains(poUsePipes) ? CreatePipes() : ChildPipes{};
+    std::vector<std::string> arguments = ArgumentList(executable_, parameters_);
+    const std::vector<char*> argv = ArgumentVector(arguments);
+    ChildStart start = StartFor(pipes, argv);
+
+    // The program's ends are the streams however the start ends; the child's
+    // ends close when `pipes` goes, after the fork or with an exception.
+    if (options_.Contains(poUsePipes))
+        HoldProgramEnds(std::move(pipes.input.write), std::move(pipes.output.read), std::move(pipes.error.read));
+
+    const std::string file = ChooseFile(arguments.front());
+    start.file = file.c_str();
+
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw EProcess(kFailedToFork);
+    if (pid == 0)
+        RunChild(start);
+    pid_ = pid;
+    running_ = true;
+    collected_ = false;
+}
+
+void TProcess::HoldProgramEnds(Fd input, Fd output, Fd error)
+{
+    input_ = std::make_unique<TOutputPipeStream>(std::move(input));
+    output_ = std::make_unique<TInputPipeStream>(std::move(output));
+    stderr_ = std::make_unique<TInputPipeStream>(std::move(error));
+}
+
+void TProcess::TakeInOutput()
+{
+    bool outputOpen = output_ && output_->Handle() >= 0;
+    bool errorOpen = stderr_ && stderr_->Handle() >= 0;
+    while (outputOpen || errorOpen) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (outputOpen)
+            fds[count++] = {.fd = output_->Handle(), .events = POLLIN, .revents = 0};
+        if (errorOpen)
+            fds[count++] = {.fd = stderr_->Handle(), .events = POLLIN, .revents = 0};
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            // Cannot watch the pipes: give them up, so that the child cannot wait for room.
+            if (output_)
+                output_->CloseHandle();
+            if (stderr_)
+                stderr_->CloseHandle();
+            break;
+        }
+        nfds_t i = 0;
+        if (outputOpen && fds[i++].revents != 0)
+            outputOpen = output_->TakeIn();
+        if (errorOpen && fds[i].revents != 0)
+            errorOpen = stderr_->Drain();
+    }
+    if (options_.Contains(poWaitOnExit))
+        WaitOnExit();
+}
+
+bool TProcess::Running()
+{
+    if (!running_)
+        return false;
+    int status = 0;
+    const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+    if (result == pid_)
+        Collected(status);
+    else if (result < 0 && errno == ECHILD)
+        running_ = false;
+    return running_;
+}
+
+bool TProcess::WaitOnExit()
+{
+    if (!running_)
+        return collected_;
+    int status = 0;
+    pid_t result;
+    while ((result = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (result != pid_) {
+        running_ = false;
+        return false;
+    }
+    Collected(status);
+    return true;
+}
+
+void TProcess::Collected(int status) noexcept
+{
+    running_ = false;
+    collected_ = true;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

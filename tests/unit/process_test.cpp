@@ -1,0 +1,518 @@
+#include "line_cases.h"
+#include "lookup_road.h"
+#include "test_support.h"
+
+#include "runtime/exceptions.h"
+#include "runtime/process.h"
+#include "runtime/sysutils.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::Hex;
+using test::RunLookup;
+using test::ScopedEnv;
+
+bool NoChildLeft()
+{
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+TStringList RunWith(const std::string& executable, const std::vector<std::string>& parameters = {})
+{
+    TProcess process;
+    process.SetExecutable(executable);
+    for (const auto& parameter : parameters)
+        process.Parameters().Add(parameter);
+    return RunLookup(process);
+}
+
+// Options ---------------------------------------------------------------------
+
+struct OptionCase {
+    const char* name;
+    std::vector<TProcessOption> given;
+    std::vector<TProcessOption> stored;
+};
+
+TProcessOptions SetOf(const std::vector<TProcessOption>& options)
+{
+    TProcessOptions set;
+    for (TProcessOption option : options)
+        set = set + option;
+    return set;
+}
+
+class ProcessOptionsSetter : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(ProcessOptionsSetter, StoresWhatItsRulesLeave)
+{
+    TProcess process;
+    process.SetOptions(SetOf(GetParam().given));
+    EXPECT_TRUE(process.Options() == SetOf(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ProcessOptionsSetter,
+    testing::Values(
+        OptionCase{"WaitAndPipesKept", {poWaitOnExit, poUsePipes}, {poWaitOnExit, poUsePipes}},
+        OptionCase{"NoConsoleAloneKept", {poNoConsole}, {poNoConsole}},
+        OptionCase{"NewConsoleDropsNoConsole", {poNewConsole, poNoConsole}, {poNewConsole}},
+        OptionCase{"RunSuspendedDropsWaitOnExit", {poRunSuspended, poWaitOnExit, poUsePipes},
+                   {poRunSuspended, poUsePipes}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Process, StartsWithNothingSetAndNothingRunning)
+{
+    TProcess process;
+    EXPECT_EQ(process.Executable(), "");
+    EXPECT_EQ(process.Parameters().Count(), 0);
+    EXPECT_TRUE(process.Options() == TProcessOptions{});
+    EXPECT_EQ(process.Input(), nullptr);
+    EXPECT_EQ(process.Output(), nullptr);
+    EXPECT_EQ(process.Stderr(), nullptr);
+    EXPECT_FALSE(process.Running());
+    EXPECT_EQ(process.ProcessID(), 0);
+}
+
+// What the child is given ------------------------------------------------------
+
+TEST(ProcessStart, PassesTheArgumentsUnchangedWithNoShell)
+{
+    const std::vector<std::string> parameters{
+        "checkip.amazonaws.com", "", "two words", "*", "$HOME", "a\"b'c\\", "new\nline", "\xff\x01;|&"};
+    const TStringList lines = RunWith(STANDIN_ARGS, parameters);
+    ASSERT_EQ(lines.Count(), static_cast<int>(parameters.size()) + 2);
+    EXPECT_EQ(lines.Get(1), Hex(STANDIN_ARGS));
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        EXPECT_EQ(lines.Get(static_cast<int>(i) + 2), Hex(parameters[i])) << "argument " << i + 1;
+}
+
+TEST(ProcessStart, StandardInputIsAtEndOfFileAtOnce)
+{
+    EXPECT_EQ(RunWith(STANDIN_REPORT, {"stdin"}).Get(0), "eof");
+}
+
+TEST(ProcessStart, ChildRunsInTheProgramsWorkingDirectory)
+{
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    EXPECT_EQ(RunWith(STANDIN_REPORT, {"cwd"}).Get(0), fs::canonical(dir.Path()).string());
+}
+
+TEST(ProcessStart, ChildGetsTheProgramsEnvironment)
+{
+    ScopedEnv probe("TAMRISK_PROBE", "a value = with  spaces");
+    EXPECT_EQ(RunWith(STANDIN_REPORT, {"env", "TAMRISK_PROBE"}).Get(0), "a value = with  spaces");
+}
+
+std::vector<int> InheritableTestFds()
+{
+    std::vector<int> fds;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (fd > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0)
+            fds.push_back(fd);
+    }
+    std::sort(fds.begin(), fds.end());
+    return fds;
+}
+
+TEST(ProcessStart, ChildInheritsOnlyItsThreeStandardStreams)
+{
+    // A first run still holds its pipe ends while the second starts.
+    ScopedEnv sleep("STANDIN_SLEEP_MS", "300");
+    TProcess first;
+    first.SetExecutable(STANDIN_CLIENT);
+    first.SetOptions(first.Options() + poWaitOnExit + poUsePipes);
+    first.Execute();
+
+    // Descriptors that the test itself inherited open across exec (from
+    // whatever started it) pass on too; none of the pipes may.
+    std::string expected = "0,1,2";
+    for (int fd : InheritableTestFds())
+        expected += "," + std::to_string(fd);
+    EXPECT_EQ(RunWith(STANDIN_REPORT, {"fds"}).Get(0), expected);
+
+    first.CloseInput();
+    first.TakeInOutput();
+    EXPECT_FALSE(first.Running());
+}
+
+TEST(ProcessRelease, ClosesItsPipeEndsButNeitherStopsNorWaitsForTheChild)
+{
+    test::TempDir dir;
+    const std::string record = (dir.Path() / "record").string();
+    ScopedEnv recording("STANDIN_RECORD", record);
+    ScopedEnv sleep("STANDIN_SLEEP_MS", "400");
+    const int fdsBefore = test::OpenFdCount();
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TProcess process;
+        process.SetExecutable(STANDIN_CLIENT);
+        process.SetOptions(process.Options() + poWaitOnExit + poUsePipes);
+        process.Execute();
+        pid = process.ProcessID();
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(process.Running());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "the release waited";
+    EXPECT_EQ(test::OpenFdCount(), fdsBefore);
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child was stopped";
+    std::ifstream in(record);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nend\n"), std::string::npos) << text;
+}
+
+TEST(ProcessRun, RunningTurnsFalseOnceTheChildHasEnded)
+{
+    ScopedEnv sleep("STANDIN_SLEEP_MS", "200");
+    TProcess process;
+    process.SetExecutable(STANDIN_CLIENT);
+    process.Execute();
+    EXPECT_TRUE(process.Running());
+    EXPECT_TRUE(process.WaitOnExit());
+    EXPECT_FALSE(process.Running());
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// The road of the lookup ---------------------------------------------------------
+
+class LookupOutput : public testing::TestWithParam<test::LineCase> {};
+
+TEST_P(LookupOutput, LinesAreWhatTheClientWrote)
+{
+    ScopedEnv output("STANDIN_OUTPUT", Hex(GetParam().output));
+    const TStringList lines = RunWith(STANDIN_CLIENT);
+    std::vector<std::string> got;
+    for (int i = 0; i < lines.Count(); ++i)
+        got.push_back(lines.Get(i));
+    EXPECT_EQ(got, GetParam().lines);
+    if (GetParam().lines.empty())
+        EXPECT_THROW_MSG(lines.Get(0), EStringListError, "List index (0) out of bounds");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, LookupOutput, testing::ValuesIn(test::LineCases()), test::LineCaseName);
+
+TEST(Lookup, ANonZeroStatusStillShowsTheLine)
+{
+    ScopedEnv output("STANDIN_OUTPUT", Hex("203.0.113.7\n"));
+    ScopedEnv status("STANDIN_STATUS", "3");
+    TProcess process;
+    process.SetExecutable(STANDIN_CLIENT);
+    EXPECT_EQ(RunLookup(process).Get(0), "203.0.113.7");
+    EXPECT_FALSE(process.Running());
+    EXPECT_EQ(process.ExitStatus(), 3);
+}
+
+void ExpectAddressThenFiller(const TStringList& lines, int fillerLines)
+{
+    ASSERT_EQ(lines.Count(), 1 + fillerLines);
+    EXPECT_EQ(lines.Get(0), "203.0.113.7");
+    EXPECT_EQ(lines.Get(1), std::string(1023, 'x'));
+    EXPECT_EQ(lines.Get(fillerLines), std::string(1023, 'x'));
+}
+
+TEST(Lookup, TakesIn64MiBOnStandardOutputWhileAsMuchGoesToStandardError)
+{
+    ScopedEnv output("STANDIN_OUTPUT", Hex("203.0.113.7\n"));
+    ScopedEnv out("STANDIN_STDOUT_MIB", "64");
+    ScopedEnv err("STANDIN_STDERR_MIB", "64");
+    ExpectAddressThenFiller(RunWith(STANDIN_CLIENT), 64 * 1024);
+}
+
+TEST(Lookup, EndsWithAClientThatWritesWithoutReadingItsInput)
+{
+    ScopedEnv output("STANDIN_OUTPUT", Hex("203.0.113.7\n"));
+    ScopedEnv out("STANDIN_STDOUT_MIB", "8");
+    ScopedEnv err("STANDIN_STDERR_MIB", "8");
+    TProcess process;
+    process.SetExecutable(STANDIN_CLIENT);
+    process.SetOptions(process.Options() + poWaitOnExit + poUsePipes);
+    process.Execute();
+    // Its input stays open: the take-in must not rest on the client reading it.
+    process.TakeInOutput();
+    EXPECT_FALSE(process.Running());
+    TStringList lines;
+    lines.LoadFromStream(*process.Output());
+    ExpectAddressThenFiller(lines, 8 * 1024);
+}
+
+std::atomic<int> g_alarms{0};
+void CountAlarm(int) { g_alarms.fetch_add(1, std::memory_order_relaxed); }
+
+TEST(Lookup, ReadsAndTheWaitGoOnThroughSignals)
+{
+    const int status = test::RunInChild([] {
+        struct sigaction action {};
+        action.sa_handler = CountAlarm;
+        action.sa_flags = 0; // no SA_RESTART: every blocking call sees EINTR
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, nullptr);
+        const itimerval every{.it_interval = {0, 500}, .it_value = {0, 500}};
+        setitimer(ITIMER_REAL, &every, nullptr);
+
+        ScopedEnv output("STANDIN_OUTPUT", Hex("203.0.113.7\n"));
+        ScopedEnv sleep("STANDIN_SLEEP_MS", "100");
+        ScopedEnv out("STANDIN_STDOUT_MIB", "4");
+        ScopedEnv err("STANDIN_STDERR_MIB", "4");
+        ScopedEnv pace("STANDIN_PACE_US", "300");
+        ScopedEnv linger("STANDIN_LINGER_MS", "200");
+        ScopedEnv exitStatus("STANDIN_STATUS", "5");
+        TProcess process;
+        process.SetExecutable(STANDIN_CLIENT);
+        const TStringList lines = RunLookup(process);
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+
+        if (lines.Count() != 1 + 4 * 1024 || lines.Get(0) != "203.0.113.7")
+            return 1;
+        if (process.Running() || process.ExitStatus() != 5 || !NoChildLeft())
+            return 2;
+        return g_alarms.load() > 100 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A program started with some of its standard streams closed gets pipe ends
+// numbered 0 to 2; the child must still get each pipe on its own stream.
+class ClosedStandardStreams : public testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(ClosedStandardStreams, ChildStillGetsItsThreePipes)
+{
+    const std::vector<int> closed = GetParam();
+    const int status = test::RunInChild([&closed] {
+        for (int fd : closed)
+            ::close(fd);
+        for (const char* report : {"stdin", "fds"}) {
+            TProcess process;
+            process.SetExecutable(STANDIN_REPORT);
+            process.Parameters().Add(report);
+            const TStringList lines = RunLookup(process);
+            if (lines.Count() != 1)
+                return 10;
+            std::string expected = "eof";
+            if (std::string(report) == "fds") {
+                expected = "0,1,2";
+                for (int fd : InheritableTestFds())
+                    expected += "," + std::to_string(fd);
+            }
+            if (lines.Get(0) != expected)
+                return std::string(report) == "stdin" ? 11 : 12;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, ClosedStandardStreams,
+    testing::Values(std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{2}, std::vector<int>{0, 1},
+                    std::vector<int>{1, 2}, std::vector<int>{0, 2}, std::vector<int>{0, 1, 2}),
+    [](const auto& info) {
+        std::string name = "Fd";
+        for (int fd : info.param)
+            name += std::to_string(fd);
+        return name;
+    });
+
+// Failures -----------------------------------------------------------------------
+
+class PipeFailure : public testing::TestWithParam<int> {};
+
+// With room for only `free` more descriptors, the pipe that finds none fails,
+// and the pipes made before it are closed again.
+TEST_P(PipeFailure, RaisesAndLeavesNoDescriptorBehind)
+{
+    const int free = GetParam();
+    const int status = test::RunInChild([free] {
+        ::close_range(3, ~0U, 0);
+        const int before = test::OpenFdCount();
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        const rlimit low{.rlim_cur = static_cast<rlim_t>(3 + free), .rlim_max = limit.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &low);
+        int result = 0;
+        try {
+            TProcess process;
+            process.SetExecutable(STANDIN_CLIENT);
+            RunLookup(process);
+            result = 1;
+        } catch (const EProcess& e) {
+            result = e.Message() == "Failed to create pipes" ? 0 : 2;
+        }
+        setrlimit(RLIMIT_NOFILE, &limit);
+        if (result == 0 && test::OpenFdCount() != before)
+            result = 3;
+        if (result == 0 && !NoChildLeft())
+            result = 4;
+        return result;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeDescriptors, PipeFailure, testing::Values(0, 1, 2, 3, 4, 5));
+
+TEST(ProcessStart, AClientThatCannotRunEndsWith127AndNoLine)
+{
+    test::TempDir dir;
+    const fs::path file = dir.Path() / "client";
+    fs::copy_file(STANDIN_ARGS, file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& path : {dir.Path(), file}) {
+        TProcess process;
+        process.SetExecutable(path.string());
+        const TStringList lines = RunLookup(process);
+        EXPECT_EQ(process.ExitStatus(), 127) << path;
+        EXPECT_THROW_MSG(lines.Get(0), EStringListError, "List index (0) out of bounds");
+    }
+}
+
+// The choice of the file to run ----------------------------------------------------
+
+enum class Entry { None, File, Link, Dangling, Directory, NotExecutable };
+enum class Outcome { RunsA, RunsB, RunsLinkTarget, NotFound, Fails127 };
+
+struct SearchCase {
+    const char* name;
+    // PATH, with %A, %B and %W for the two folders and the working directory,
+    // and %a for A written with backslashes; unset when null.
+    const char* path;
+    Entry a, b, w;
+    Outcome outcome;
+};
+
+class ExecutableSearch : public testing::TestWithParam<SearchCase> {
+protected:
+    // An absolute name that exists nowhere on the machine, only below the folders.
+    std::string Name() const { return "/tamrisk-absent-" + root_.Path().filename().string() + "/curl"; }
+    fs::path Dir(char which) const { return root_.Path() / std::string(1, which); }
+    fs::path Below(char which) const { return Dir(which) / Name().substr(1); }
+    fs::path LinkTarget() const { return root_.Path() / "real" / "curl"; }
+
+    void Place(char which, Entry entry)
+    {
+        const fs::path at = Below(which);
+        fs::create_directories(at.parent_path());
+        switch (entry) {
+        case Entry::None:
+            break;
+        case Entry::File:
+            fs::copy_file(STANDIN_ARGS, at);
+            break;
+        case Entry::Link:
+            fs::create_directories(LinkTarget().parent_path());
+            fs::copy_file(STANDIN_ARGS, LinkTarget());
+            fs::create_symlink(LinkTarget(), at);
+            break;
+        case Entry::Dangling:
+            fs::create_symlink(root_.Path() / "nothing", at);
+            break;
+        case Entry::Directory:
+            fs::create_directory(at);
+            break;
+        case Entry::NotExecutable:
+            fs::copy_file(STANDIN_ARGS, at);
+            fs::permissions(at, fs::perms::owner_read | fs::perms::owner_write);
+            break;
+        }
+    }
+
+    std::string Path(std::string text) const
+    {
+        std::string backslashed = Dir('A').string();
+        std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+        const std::pair<std::string, std::string> marks[] = {
+            {"%A", Dir('A').string()}, {"%B", Dir('B').string()}, {"%W", Dir('W').string()}, {"%a", backslashed}};
+        for (const auto& [mark, value] : marks)
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, mark.size(), value);
+        return text;
+    }
+
+    test::TempDir root_;
+};
+
+TEST_P(ExecutableSearch, RunsTheFirstCandidateThatExists)
+{
+    const SearchCase& c = GetParam();
+    Place('A', c.a);
+    Place('B', c.b);
+    Place('W', c.w);
+    test::ScopedCwd cwd(Dir('W'));
+    ScopedEnv path("PATH", c.path ? std::optional(Path(c.path)) : std::nullopt);
+    const int fdsBefore = test::OpenFdCount();
+
+    {
+    TProcess process;
+    process.SetExecutable(Name());
+    switch (c.outcome) {
+    case Outcome::NotFound:
+        EXPECT_THROW_MSG(RunLookup(process), EProcess, Format("Executable not found: \"%s\"", Name().c_str()));
+        EXPECT_EQ(process.ProcessID(), 0);
+        EXPECT_TRUE(NoChildLeft());
+        break;
+    case Outcome::Fails127: {
+        const TStringList lines = RunLookup(process);
+        EXPECT_EQ(lines.Count(), 0);
+        EXPECT_EQ(process.ExitStatus(), 127);
+        break;
+    }
+    default: {
+        const TStringList lines = RunLookup(process);
+        const fs::path ran = c.outcome == Outcome::RunsA   ? Below('A')
+                             : c.outcome == Outcome::RunsB ? Below('B')
+                                                           : LinkTarget();
+        ASSERT_EQ(lines.Count(), 2);
+        EXPECT_EQ(lines.Get(0), fs::canonical(ran).string());
+        EXPECT_EQ(lines.Get(1), Hex(Name())) << "argument 0 stays the name";
+        break;
+    }
+    }
+    }
+    EXPECT_EQ(test::OpenFdCount(), fdsBefore);
+}
+
+using E = Entry;
+using O = Outcome;
+INSTANTIATE_TEST_SUITE_P(Path, ExecutableSearch,
+    testing::Values(
+        SearchCase{"PathUnset", nullptr, E::None, E::None, E::File, O::NotFound},
+        SearchCase{"PathEmpty", "", E::None, E::None, E::File, O::NotFound},
+        SearchCase{"NoEntryHoldsIt", "/nonexistent:%B", E::None, E::None, E::None, O::NotFound},
+        SearchCase{"FirstEntryHoldingItWins", "%A:%B", E::File, E::File, E::None, O::RunsA},
+        SearchCase{"LaterEntryWhenTheFirstLacksIt", "%A:%B", E::None, E::File, E::None, O::RunsB},
+        SearchCase{"EntryEndingInSlash", "%A/", E::File, E::None, E::None, O::RunsA},
+        SearchCase{"BackslashesCountAsSlashes", "%a", E::File, E::None, E::None, O::RunsA},
+        SearchCase{"EmptyEntriesAreSkipped", ":::%B:", E::None, E::File, E::File, O::RunsB},
+        SearchCase{"WorkingDirectoryIsNotTried", "::/nonexistent:", E::None, E::None, E::File, O::NotFound},
+        SearchCase{"SymbolicLinkIsFollowed", "%A", E::Link, E::None, E::None, O::RunsLinkTarget},
+        SearchCase{"DanglingLinkIsPassedOver", "%A:%B", E::Dangling, E::File, E::None, O::RunsB},
+        SearchCase{"DirectoryIsChosenAndCannotRun", "%A:%B", E::Directory, E::File, E::None, O::Fails127},
+        SearchCase{"NonExecutableIsChosenAndCannotRun", "%A:%B", E::NotExecutable, E::File, E::None, O::Fails127}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExecutableSearchFirst, AnExistingArgumentZeroIsRunWithoutAskingPath)
+{
+    test::TempDir dir;
+    ScopedEnv path("PATH", dir.Path().string());
+    fs::create_directories((dir.Path() / std::string(STANDIN_ARGS).substr(1)).parent_path());
+    fs::copy_file(STANDIN_ARGS, dir.Path() / std::string(STANDIN_ARGS).substr(1));
+    EXPECT_EQ(RunWith(STANDIN_ARGS).Get(0), fs::canonical(STANDIN_ARGS).string());
+}
+
+} // namespace
