@@ -182,6 +182,11 @@ Clock::duration Patience(Clock::duration base)
     return std::chrono::duration_cast<Clock::duration>(base * scale);
 }
 
+bool Emulated()
+{
+    return !EmulatorCommand().empty();
+}
+
 XServer& XServer::Get()
 {
     static XServer server;

@@ -31,6 +31,11 @@ using Clock = std::chrono::steady_clock;
 // TAMRISK_TEST_TIME_SCALE for slow runs (an emulated build, say).
 Clock::duration Patience(Clock::duration base = 10s);
 
+// Whether the program runs through an emulator, as a cross build's tests do.
+// Some conditions cannot be made there: qemu answers /proc/self/exe itself,
+// with /proc or without it.
+bool Emulated();
+
 // The X server of this test process, started on first use.
 class XServer {
 public:
