@@ -26,8 +26,10 @@ function(tamrisk_host_programs folder)
   # A new program in the folder needs this project configured again.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}/CMakeLists.txt")
 
+  # A build of its own, not a child of this one's make: no jobserver to share.
   add_custom_target(${folder}-host ALL
-    COMMAND ${CMAKE_COMMAND} --build "${build}"
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+            ${CMAKE_COMMAND} --build "${build}"
     COMMENT "Building the host programs in ${folder}"
     VERBATIM)
   foreach(program IN LISTS TAMRISK_HOST_PROGRAMS)
