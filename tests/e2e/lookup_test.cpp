@@ -68,7 +68,7 @@ std::unique_ptr<Snapshot> Button(Window window)
 {
     const Geometry g = WindowGeometry(window);
     MovePointer(g.x + kGetIPX, g.y + kGetIPY);
-    Settle(300ms);
+    Settle(Patience(300ms)); // an emulated program's first redraws are slow
     return std::make_unique<Snapshot>(window, kGetIPLeft, kGetIPTop, kGetIPWidth, kGetIPHeight);
 }
 
