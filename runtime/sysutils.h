@@ -16,3 +16,7 @@ void RecordExePath();
 // The program's arguments, argument 0 included.
 const std::vector<std::string>& ParamList();
 void RecordParams(int argc, char** argv);
+
+// The file name of path without its directory and its last extension:
+// "/opt/x/Tamrisk.bin" gives "Tamrisk".
+std::string ExtractFileNameWithoutExt(const std::string& path);
