@@ -1,0 +1,13 @@
+// Tamrisk: shows the public internet address under which this machine is
+// seen from outside.
+
+#include "main.h"
+#include "widgets/application.h"
+
+int main()
+{
+    RequireDerivedFormResource = true;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+}

@@ -1,0 +1,301 @@
+#include "forms.h"
+
+#include "application.h"
+#include "guard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+bool RequireDerivedFormResource = false;
+
+namespace {
+
+// What the window manager is asked for: border, resize handles, title,
+// window menu, minimise and maximise; and allowed: resize, move, minimise,
+// maximise and close.
+constexpr auto kDecorations = static_cast<GdkWMDecoration>(
+    GDK_DECOR_BORDER | GDK_DECOR_RESIZEH | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE
+    | GDK_DECOR_MAXIMIZE);
+constexpr auto kFunctions = static_cast<GdkWMFunction>(
+    GDK_FUNC_RESIZE | GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE);
+
+TMouseButton ButtonOf(guint button)
+{
+    switch (button) {
+    case 1: return TMouseButton::mbLeft;
+    case 2: return TMouseButton::mbMiddle;
+    case 3: return TMouseButton::mbRight;
+    default: return TMouseButton::mbOther;
+    }
+}
+
+} // namespace
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TControl(AOwner) {}
+
+TCustomForm::~TCustomForm()
+{
+    // The controls go first: they still speak to their parent as they go.
+    DestroyComponents();
+    if (buttonStyle_)
+        gtk_style_detach(buttonStyle_);
+    if (styleWindow_)
+        gtk_widget_destroy(styleWindow_);
+    if (window_)
+        gtk_widget_destroy(window_);
+}
+
+void TCustomForm::HandleNeeded()
+{
+    if (!window_)
+        CreateHandle();
+}
+
+void TCustomForm::CreateHandle()
+{
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), Caption().c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+
+    // The client area: no scroll bars, no focus, the controls at their place.
+    client_ = gtk_drawing_area_new();
+    gtk_widget_set_events(client_, GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK
+                                       | GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK
+                                       | GDK_LEAVE_NOTIFY_MASK);
+    gtk_container_add(GTK_CONTAINER(window_), client_);
+    gtk_widget_show(client_);
+
+    g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(client_, "expose-event", G_CALLBACK(OnExpose), this);
+    g_signal_connect(client_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(client_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+    g_signal_connect(client_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(client_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
+    g_signal_connect(client_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
+    ApplyIcon();
+}
+
+void TCustomForm::ApplyIcon()
+{
+    // A form without an icon of its own shows the application's: on GTK its
+    // 16-pixel image, then its 128-pixel one.
+    const TIcon& icon = Application->Icon;
+    GList* list = nullptr;
+    for (int size : {16, 128})
+        if (GdkPixbuf* image = icon.ImageOfSize(size))
+            list = g_list_append(list, image);
+    if (list)
+        gtk_window_set_icon_list(GTK_WINDOW(window_), list);
+    g_list_free(list);
+}
+
+void TCustomForm::Show()
+{
+    HandleNeeded();
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_default_size(window, clientWidth_, clientHeight_);
+    gtk_window_resize(window, clientWidth_, clientHeight_);
+    gtk_window_move(window, Left(), Top());
+    gtk_widget_show(window_);
+}
+
+void TCustomForm::TextChanged()
+{
+    if (window_)
+        gtk_window_set_title(GTK_WINDOW(window_), Caption().c_str());
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close()
+{
+    if (!CloseQuery())
+        return;
+    TCloseAction action = Application->MainForm == this ? TCloseAction::caFree : TCloseAction::caHide;
+    if (OnClose)
+        OnClose(this, action);
+    switch (action) {
+    case TCloseAction::caNone:
+        break;
+    case TCloseAction::caHide:
+        gtk_widget_hide(window_);
+        break;
+    case TCloseAction::caMinimize:
+        gtk_window_iconify(GTK_WINDOW(window_));
+        break;
+    case TCloseAction::caFree:
+        // The main window stays as it is; the end of the program destroys it.
+        if (Application->MainForm == this)
+            Application->Terminate();
+        break;
+    }
+}
+
+void TCustomForm::InsertControl(TControl* control)
+{
+    controls_.push_back(control);
+}
+
+void TCustomForm::RemoveControl(TControl* control)
+{
+    std::erase(controls_, control);
+    if (capture_ == control)
+        capture_ = nullptr;
+    if (hover_ == control)
+        hover_ = nullptr;
+}
+
+void TCustomForm::InvalidateRect(const GdkRectangle& rect)
+{
+    if (client_ && rect.width > 0 && rect.height > 0)
+        gtk_widget_queue_draw_area(client_, rect.x, rect.y, rect.width, rect.height);
+}
+
+void TCustomForm::ReleaseMouseCapture()
+{
+    if (TControl* control = std::exchange(capture_, nullptr))
+        control->CancelMode();
+}
+
+GtkStyle* TCustomForm::ButtonStyle()
+{
+    if (!buttonStyle_ && client_ && client_->window) {
+        // A hidden GTK button gives the theme's style for push buttons.
+        styleWindow_ = gtk_window_new(GTK_WINDOW_POPUP);
+        styleButton_ = gtk_button_new();
+        gtk_container_add(GTK_CONTAINER(styleWindow_), styleButton_);
+        gtk_widget_ensure_style(styleButton_);
+        buttonStyle_ = gtk_style_attach(gtk_widget_get_style(styleButton_), client_->window);
+    }
+    return buttonStyle_;
+}
+
+TControl* TCustomForm::ControlAt(int x, int y) const
+{
+    // The last control drawn is the one on top.
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
+        if ((*it)->Contains(x - (*it)->Left(), y - (*it)->Top()))
+            return *it;
+    return nullptr;
+}
+
+TMouseEvent TCustomForm::Relative(const TControl& control, double x, double y, guint32 time,
+                                  guint button) const
+{
+    return {static_cast<int>(std::floor(x)) - control.Left(), static_cast<int>(std::floor(y)) - control.Top(),
+            ButtonOf(button), time};
+}
+
+void TCustomForm::Track(TControl* control)
+{
+    // Enter and leave follow the pointer only while nothing holds the mouse.
+    if (capture_ || control == hover_)
+        return;
+    if (TControl* left = std::exchange(hover_, control))
+        left->MouseLeave();
+    if (hover_)
+        hover_->MouseEnter();
+}
+
+void TCustomForm::Expose(const GdkEventExpose& event)
+{
+    for (TControl* control : controls_) {
+        GdkRectangle bounds = control->BoundsRect();
+        GdkRectangle area;
+        if (gdk_rectangle_intersect(&bounds, &event.area, &area))
+            control->Paint(event.window, area);
+    }
+}
+
+void TCustomForm::ButtonPress(const GdkEventButton& event)
+{
+    if (event.type != GDK_BUTTON_PRESS)
+        return;
+    TControl* target = capture_ ? capture_ : ControlAt(static_cast<int>(event.x), static_cast<int>(event.y));
+    if (!target)
+        return;
+    if (event.button == 1)
+        capture_ = target;
+    target->MouseDown(Relative(*target, event.x, event.y, event.time, event.button));
+}
+
+void TCustomForm::ButtonRelease(const GdkEventButton& event)
+{
+    TControl* target = capture_ ? capture_ : ControlAt(static_cast<int>(event.x), static_cast<int>(event.y));
+    if (event.button == 1)
+        capture_ = nullptr;
+    if (target)
+        target->MouseUp(Relative(*target, event.x, event.y, event.time, event.button));
+    Track(ControlAt(static_cast<int>(event.x), static_cast<int>(event.y)));
+}
+
+void TCustomForm::Motion(const GdkEventMotion& event)
+{
+    const int x = static_cast<int>(event.x);
+    const int y = static_cast<int>(event.y);
+    Track(ControlAt(x, y));
+    if (TControl* target = capture_ ? capture_ : ControlAt(x, y))
+        target->MouseMove(Relative(*target, event.x, event.y, event.time, 0));
+}
+
+void TCustomForm::Crossing(const GdkEventCrossing& event)
+{
+    if (event.type == GDK_ENTER_NOTIFY)
+        Track(ControlAt(static_cast<int>(event.x), static_cast<int>(event.y)));
+    else
+        Track(nullptr);
+}
+
+void TCustomForm::OnRealize(GtkWidget* widget, gpointer)
+{
+    Deliver([widget] {
+        gdk_window_set_decorations(widget->window, kDecorations);
+        gdk_window_set_functions(widget->window, kFunctions);
+    });
+}
+
+gboolean TCustomForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self)
+{
+    // The window manager's close is the same Close; GTK must not destroy the
+    // window itself.
+    Deliver([self] { static_cast<TCustomForm*>(self)->Close(); });
+    return TRUE;
+}
+
+gboolean TCustomForm::OnExpose(GtkWidget*, GdkEventExpose* event, gpointer self)
+{
+    Deliver([&] { static_cast<TCustomForm*>(self)->Expose(*event); });
+    return FALSE;
+}
+
+gboolean TCustomForm::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self)
+{
+    Deliver([&] { static_cast<TCustomForm*>(self)->ButtonPress(*event); });
+    return TRUE;
+}
+
+gboolean TCustomForm::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self)
+{
+    Deliver([&] { static_cast<TCustomForm*>(self)->ButtonRelease(*event); });
+    return TRUE;
+}
+
+gboolean TCustomForm::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self)
+{
+    Deliver([&] { static_cast<TCustomForm*>(self)->Motion(*event); });
+    return TRUE;
+}
+
+gboolean TCustomForm::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self)
+{
+    Deliver([&] { static_cast<TCustomForm*>(self)->Crossing(*event); });
+    return FALSE;
+}

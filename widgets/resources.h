@@ -1,0 +1,8 @@
+#pragma once
+// Named resources bundled into the executable.
+
+#include "gtkutil.h"
+
+// The resource of that name ("TFORM1", "MAINICON"), or empty when the
+// executable holds none.
+GBytesPtr FindResource(const char* name);
