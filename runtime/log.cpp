@@ -144,17 +144,25 @@ void TLogger::WriteStdout(std::string_view text)
     WriteAll(stdoutFd_, text);
 }
 
+namespace {
+// Never destroyed: lines may still come from exit handlers.
+TLogger* theLogger = nullptr;
+} // namespace
+
 TLogger& Logger()
 {
-    // Never destroyed: lines may still come from exit handlers.
-    static TLogger* logger = [] {
-        auto* made = new TLogger(ParamList(), ExePath(), STDOUT_FILENO);
+    if (!theLogger) {
+        theLogger = new TLogger(ParamList(), ExePath(), STDOUT_FILENO);
         std::atexit(&FlushLog);
-        return made;
-    }();
-    return *logger;
+    }
+    return *theLogger;
 }
 
 void DebugLn(const std::string& text) { Logger().Line(text); }
 
-void FlushLog() { Logger().Flush(); }
+// Makes no logger: at the end the recorded arguments may be gone already.
+void FlushLog()
+{
+    if (theLogger)
+        theLogger->Flush();
+}

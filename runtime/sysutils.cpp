@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <limits.h>
 #include <unistd.h>
 
@@ -63,4 +64,9 @@ std::string ExtractFileNameWithoutExt(const std::string& path)
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
     return name;
+}
+
+void Halt(int ExitCode)
+{
+    std::exit(ExitCode);
 }

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "gtkutil.h"
+
 #include <gtk/gtk.h>
 #include <vector>
 
@@ -45,9 +47,8 @@ int PromptUser(const std::string& caption, const std::string& message, TDialogTy
     int answer = escapeResult;
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeOf(type),
                                                GTK_BUTTONS_NONE, nullptr);
-    gchar* escaped = g_markup_escape_text(message.c_str(), -1);
-    gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(dialog), escaped);
-    g_free(escaped);
+    const GCharPtr escaped(g_markup_escape_text(message.c_str(), -1));
+    gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(dialog), escaped.get());
 
     // GTK lays the affirmative button out last, so the list goes in reversed.
     std::vector<TAnswerSlot> slots;

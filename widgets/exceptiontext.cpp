@@ -1,11 +1,11 @@
 #include "exceptiontext.h"
 
-#include "sysutils.h"
+#include "gtkutil.h"
+#include "runtime/sysutils.h"
 
 #include <cinttypes>
 #include <cstdint>
 #include <glib.h>
-#include <memory>
 
 namespace {
 
@@ -15,11 +15,6 @@ constexpr const char* kExceptionAt = "exception at %0*" PRIXPTR;
 constexpr char kFullStop = '.';
 constexpr const char* kUndecodable = "?";
 constexpr std::size_t kExceptionAtLimit = 255;
-
-struct GFreeDeleter {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
 
 // A lead byte whose sequence the end of the text cuts short: GLib reports
 // it as illegal when the locale is UTF-8, where iconv would call it partial.
@@ -52,7 +47,7 @@ std::string MessageAsUtf8(const std::string& message)
         gsize read = 0;
         gsize written = 0;
         GError* error = nullptr;
-        GText converted(g_locale_to_utf8(rest, static_cast<gssize>(length), &read, &written, &error));
+        GCharPtr converted(g_locale_to_utf8(rest, static_cast<gssize>(length), &read, &written, &error));
         if (converted) {
             out.append(converted.get(), written);
             break;
@@ -60,7 +55,7 @@ std::string MessageAsUtf8(const std::string& message)
         const bool partial = error != nullptr && error->code == G_CONVERT_ERROR_PARTIAL_INPUT;
         g_clear_error(&error);
         // The part before the failing byte converts on its own.
-        GText before(read > 0 ? g_locale_to_utf8(rest, static_cast<gssize>(read), nullptr, &written, nullptr)
+        GCharPtr before(read > 0 ? g_locale_to_utf8(rest, static_cast<gssize>(read), nullptr, &written, nullptr)
                               : nullptr);
         if (before)
             out.append(before.get(), written);
