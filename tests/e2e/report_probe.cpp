@@ -14,6 +14,7 @@
 namespace {
 
 std::string mode;
+std::string message = "List index (0) out of bounds";
 
 void Say(const char* text)
 {
@@ -38,7 +39,7 @@ gboolean Fail(gpointer)
             throw 42;
         if (mode == "abort")
             throw EAbort("silent");
-        throw EStringListError("List index (0) out of bounds");
+        throw EStringListError(message);
     });
     g_idle_add(&WentOn, nullptr);
     return FALSE;
@@ -63,6 +64,8 @@ public:
 int main(int argc, char** argv)
 {
     mode = argc > 1 ? argv[1] : "";
+    if (mode == "message" && argc > 2)
+        message = argv[2];
     if (mode == "before-init")
         throw EProcess("Failed to create pipes");
     if (mode == "raise-in-report") {

@@ -457,4 +457,105 @@ TEST(Report, ExceptionRaisedInsideTheReportIsASecondException)
     EXPECT_EQ(run.program().Stderr(), "");
 }
 
+struct MessageCase {
+    const char* name;
+    std::string message;
+    std::string firstLine; // as the box shows it
+    std::string locale = "C.UTF-8";
+};
+
+class MessageText : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageText, BoxShowsItAndTheLogKeepsItAsRaised)
+{
+    const MessageCase& c = GetParam();
+    Watched run({.program = REPORT_PROBE,
+                 .args = {"message", c.message},
+                 .env = {"LOCPATH=" TAMRISK_TEST_LOCALES, "LC_ALL=" + c.locale}});
+    const Box box = run.WaitForBox("report_probe");
+    EXPECT_EQ(box.text, c.firstLine + kPressLines);
+    Answer(box, "ok");
+    EXPECT_EQ(run.program().Wait(), 0);
+    const std::string out = run.program().Stdout();
+    EXPECT_TRUE(out.starts_with("TApplication.HandleException " + c.message + "\n  Stack trace:\n")) << out;
+    EXPECT_TRUE(out.ends_with("\nwent on\n")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, MessageText,
+    ::testing::Values(
+        MessageCase{"EndsInAFullStop", "Failed to Fork process.", "Failed to Fork process."},
+        MessageCase{"EndsInAQuote", "Executable not found: \"/usr/bin/curl\"",
+                    "Executable not found: \"/usr/bin/curl\"."},
+        MessageCase{"Empty", "", ""},
+        MessageCase{"Markup", "<b>a & b</b> &amp; <i", "<b>a & b</b> &amp; <i."},
+        MessageCase{"Latin1InALatin1Locale", "caf\xE9 f\xFCr", "caf\xC3\xA9 f\xC3\xBCr.", "en_US.ISO-8859-1"},
+        MessageCase{"InvalidUtf8InAUtf8Locale", "caf\xE9 \x80\xF8 ok", "caf? ?? ok."}),
+    [](const auto& info) { return info.param.name; });
+
+// The lookup's commonest failure: the client writes nothing. Enable once
+// the lookup raises (GetIPEx is still empty on this branch).
+class CommonestFailure : public ::testing::Test {
+protected:
+    // sbGetIP's middle, in client coordinates.
+    static constexpr int kGetIPX = 2 + 312 / 2;
+    static constexpr int kGetIPY = 88 + 56 / 2;
+
+    LaunchOptions WithSilentClient()
+    {
+        const std::string curl = dir_.Write("curl", "#!/bin/sh\nexit 0\n", 0755);
+        return {.mounts = {{curl, "/usr/bin/curl"}}};
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(CommonestFailure, DISABLED_ReportedThenOkGoesOnAndCancelEnds)
+{
+    Watched run(WithSilentClient());
+    const Window window = WaitForWindow(run.program());
+    Settle();
+    const Snapshot before(window);
+
+    ClickAt(window, kGetIPX, kGetIPY);
+    Box box = run.WaitForBox();
+    EXPECT_EQ(box.title, "Tamrisk");
+    EXPECT_TRUE(box.error);
+    EXPECT_EQ(box.text, "List index (0) out of bounds." + kPressLines);
+    ASSERT_EQ(box.buttons.size(), 2u);
+    EXPECT_TRUE(box.Button("gtk-ok").isDefault);
+
+    Answer(box, "ok");
+    Settle();
+    // The caption is what it was: the window looks as before the click
+    // once the pointer has left it.
+    MovePointer(0, 0);
+    Settle(300ms);
+    EXPECT_TRUE(Snapshot(window) == before);
+
+    // The next click runs a new lookup, and its failure a new report.
+    ClickAt(window, kGetIPX, kGetIPY);
+    box = run.WaitForBox();
+    Answer(box, "Return");
+    ClickAt(window, kGetIPX, kGetIPY);
+    box = run.WaitForBox();
+    Answer(box, "cancel");
+    EXPECT_EQ(run.program().Wait(), 0);
+
+    const std::vector<std::string> lines = Lines(run.program().Stdout());
+    std::size_t at = 0;
+    for (int report = 0; report < 3; ++report) {
+        ASSERT_LT(at, lines.size()) << run.program().Stdout();
+        EXPECT_EQ(lines[at], "TApplication.HandleException List index (0) out of bounds");
+        const std::size_t end = ExpectTrace(lines, at + 1);
+        bool named = false;
+        for (std::size_t i = at + 2; i < end; ++i)
+            named = named || (lines[i].find("  TForm1::GetIPEx()") != std::string::npos
+                              && lines[i].find(",  line ") != std::string::npos && lines[i].ends_with("main.cpp"));
+        EXPECT_TRUE(named) << "no line names TForm1::GetIPEx with its line and file";
+        at = end;
+    }
+    EXPECT_EQ(at, lines.size()) << run.program().Stdout();
+}
+
 } // namespace
