@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+// Xlib's own types, declared here so that its macros stay out of the tests.
+struct _XDisplay;
+struct _XImage;
+
 namespace e2e {
 
 // An X window id; Xlib itself stays out of the tests, its macros clash.
@@ -32,14 +36,14 @@ class XServer {
 public:
     static XServer& Get();
     const std::string& DisplayName() const { return name_; }
-    struct _XDisplay* display() const { return display_; }
+    ::_XDisplay* display() const { return display_; }
     ~XServer();
 
 private:
     XServer();
     pid_t pid_ = -1;
     std::string name_;
-    struct _XDisplay* display_ = nullptr;
+    ::_XDisplay* display_ = nullptr;
 };
 
 struct Mount {
@@ -135,7 +139,7 @@ public:
     void SavePpm(const std::string& path) const;
 
 private:
-    struct _XImage* image_ = nullptr;
+    ::_XImage* image_ = nullptr;
     int width_ = 0;
     int height_ = 0;
 };

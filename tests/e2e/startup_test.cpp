@@ -49,7 +49,7 @@ TEST(Startup, WindowMapsAtItsStoredPlaceAndSize)
     EXPECT_EQ(icon[3 + 16 * 16], 128);
     // The disc's middle is opaque, a corner clear.
     const auto argb = [&](std::size_t base, int size, int x, int y) {
-        return static_cast<unsigned long>(icon[base + 2 + static_cast<std::size_t>(y * size + x)]);
+        return static_cast<unsigned long>(icon[base + 2 + static_cast<std::size_t>(y * size + x)]) & 0xFFFFFFFFu;
     };
     EXPECT_EQ(argb(0, 16, 0, 0) >> 24, 0u);
     EXPECT_EQ(argb(0, 16, 8, 3) >> 24, 0xFFu);
