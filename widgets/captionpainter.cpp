@@ -1,0 +1,144 @@
+#include "captionpainter.h"
+
+#include "gtkutil.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// Characters laid out around the visible ones, for shapes that reach over
+// their neighbours.
+constexpr int kMargin = 4;
+
+GObjectPtr<PangoLayout> OneLineLayout(GtkWidget* widget, std::string_view text)
+{
+    GObjectPtr<PangoLayout> layout(gtk_widget_create_pango_layout(widget, nullptr));
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+// Underlines [begin, end) of the layout's text, when that is not empty.
+void Underline(PangoLayout* layout, std::size_t begin, std::size_t end)
+{
+    if (begin >= end)
+        return;
+    PangoAttrList* list = pango_attr_list_new();
+    PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    underline->start_index = static_cast<guint>(begin);
+    underline->end_index = static_cast<guint>(end);
+    pango_attr_list_insert(list, underline);
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+}
+
+std::string FontOf(GtkWidget* widget)
+{
+    const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(widget));
+    GCharPtr text(pango_font_description_to_string(font));
+    return text.get();
+}
+
+} // namespace
+
+void TCaptionPainter::SetCaption(std::string_view caption, bool showAccelChar)
+{
+    metrics_.reset();
+    text_ = ParseCaption(caption, showAccelChar);
+}
+
+void TCaptionPainter::Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
+                           const TRect& content, const GdkRectangle& clip, bool down)
+{
+    if (text_.text.empty() || clip.width <= 0 || clip.height <= 0)
+        return;
+    if (text_.text.size() <= kWholeLayoutLimit)
+        DrawWhole(style, window, widget, state, content, clip, down);
+    else
+        DrawVisible(style, window, widget, state, content, clip, down);
+}
+
+void TCaptionPainter::DrawWhole(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
+                                const TRect& content, const GdkRectangle& clip, bool down)
+{
+    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, text_.text);
+    Underline(layout.get(), text_.underlineBegin, text_.underlineEnd);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout.get(), &width, &height);
+    const TPoint at = CaptionOrigin(content, width, height, down);
+    GdkRectangle area = clip;
+    gtk_paint_layout(style, window, state, FALSE, &area, widget, "label", at.x, at.y, layout.get());
+}
+
+void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
+                                  const TRect& content, const GdkRectangle& clip, bool down)
+{
+    const TMetrics& metrics = MetricsFor(widget);
+    const TPoint at = CaptionOrigin(content, PANGO_PIXELS_CEIL(metrics.ruler->Width()), metrics.height, down);
+    const TCaptionRuler::Span span = metrics.ruler->Find(std::int64_t{clip.x - at.x} * PANGO_SCALE,
+                                                         std::int64_t{clip.x + clip.width - at.x} * PANGO_SCALE,
+                                                         kMargin);
+    if (span.begin >= span.end)
+        return;
+    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, std::string_view(text_.text).substr(span.begin, span.end - span.begin));
+    const std::size_t begin = std::max(text_.underlineBegin, span.begin);
+    const std::size_t end = std::min(text_.underlineEnd, span.end);
+    if (begin < end)
+        Underline(layout.get(), begin - span.begin, end - span.begin);
+    // The piece's baseline on the whole line's, whatever fonts the piece uses.
+    const int y = at.y + PANGO_PIXELS(metrics.baseline - pango_layout_get_baseline(layout.get()));
+    GdkRectangle area = clip;
+    gtk_paint_layout(style, window, state, FALSE, &area, widget, "label",
+                     at.x + static_cast<int>(PANGO_PIXELS(span.x)), y, layout.get());
+}
+
+const TCaptionPainter::TMetrics& TCaptionPainter::MetricsFor(GtkWidget* widget)
+{
+    std::string font = FontOf(widget);
+    if (!metrics_ || metrics_->font != font) {
+        metrics_ = std::make_unique<TMetrics>();
+        metrics_->font = std::move(font);
+        Measure(widget, *metrics_);
+    }
+    return *metrics_;
+}
+
+void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
+{
+    // Each distinct character once, a space after each so that no pair
+    // kerns or joins, laid out in one go.
+    std::unordered_set<char32_t> seen;
+    std::string probe;
+    std::vector<std::pair<std::size_t, char32_t>> starts; // byte in probe, character
+    for (const char* p = text_.text.data(); p < text_.text.data() + text_.text.size(); p = g_utf8_next_char(p)) {
+        const char32_t c = g_utf8_get_char(p);
+        if (!seen.insert(c).second)
+            continue;
+        starts.emplace_back(probe.size(), c);
+        probe.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+        probe += ' ';
+    }
+    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, probe);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    do {
+        const auto index = static_cast<std::size_t>(pango_layout_iter_get_index(iter));
+        const auto found = std::lower_bound(starts.begin(), starts.end(), std::make_pair(index, char32_t{0}));
+        if (found == starts.end() || found->first != index)
+            continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+        metrics.advances[found->second] = logical.width;
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
+
+    int height = 0;
+    pango_layout_get_pixel_size(layout.get(), nullptr, &height);
+    metrics.height = height;
+    metrics.baseline = pango_layout_get_baseline(layout.get());
+    metrics.ruler = std::make_unique<TCaptionRuler>(text_.text, [&metrics](char32_t c) {
+        const auto it = metrics.advances.find(c);
+        return it == metrics.advances.end() ? 0 : it->second;
+    });
+}

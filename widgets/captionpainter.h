@@ -1,0 +1,48 @@
+#pragma once
+// Draws a button's caption with Pango: on one line, never wrapped or
+// shortened, centred in the content area, the accelerator underlined.
+// A long caption is measured from its characters' advances and only the
+// part that can fall inside the clip is laid out.
+
+#include "caption.h"
+#include "captionruler.h"
+
+#include <gtk/gtk.h>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class TCaptionPainter {
+public:
+    // Up to this many bytes the whole caption is laid out; beyond, only
+    // what can be seen.
+    static constexpr std::size_t kWholeLayoutLimit = 4096;
+
+    void SetCaption(std::string_view caption, bool showAccelChar);
+    const TCaptionText& Text() const { return text_; }
+
+    // Draws into window, cut to clip.
+    void Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state, const TRect& content,
+              const GdkRectangle& clip, bool down);
+
+private:
+    // What a long caption needs for one font: the advance of each of its
+    // characters, the line's height and baseline.
+    struct TMetrics {
+        std::string font;
+        std::unordered_map<char32_t, std::int32_t> advances;
+        int height = 0;
+        int baseline = 0; // Pango units
+        std::unique_ptr<TCaptionRuler> ruler;
+    };
+
+    void DrawWhole(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state, const TRect& content,
+                   const GdkRectangle& clip, bool down);
+    void DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
+                     const TRect& content, const GdkRectangle& clip, bool down);
+    const TMetrics& MetricsFor(GtkWidget* widget);
+    void Measure(GtkWidget* widget, TMetrics& metrics) const;
+
+    TCaptionText text_;
+    std::unique_ptr<TMetrics> metrics_;
+};
