@@ -33,6 +33,18 @@ void Underline(PangoLayout* layout, std::size_t begin, std::size_t end)
     pango_attr_list_unref(list);
 }
 
+// Pango's own rounding macros go through int, which a long caption's
+// width in Pango units outgrows.
+int PixelsCeil(std::int64_t units)
+{
+    return static_cast<int>((units + PANGO_SCALE - 1) / PANGO_SCALE);
+}
+
+int PixelsRound(std::int64_t units)
+{
+    return static_cast<int>((units + PANGO_SCALE / 2) / PANGO_SCALE);
+}
+
 std::string FontOf(GtkWidget* widget)
 {
     const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(widget));
@@ -59,6 +71,19 @@ void TCaptionPainter::Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget
         DrawVisible(style, window, widget, state, content, clip, down);
 }
 
+TCaptionPainter::TExtent TCaptionPainter::Extent(GtkWidget* widget)
+{
+    if (text_.text.empty())
+        return {};
+    if (text_.text.size() > kWholeLayoutLimit) {
+        const TMetrics& metrics = MetricsFor(widget);
+        return {PixelsCeil(metrics.ruler->Width()), metrics.height};
+    }
+    TExtent extent;
+    pango_layout_get_pixel_size(OneLineLayout(widget, text_.text).get(), &extent.width, &extent.height);
+    return extent;
+}
+
 void TCaptionPainter::DrawWhole(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
                                 const TRect& content, const GdkRectangle& clip, bool down)
 {
@@ -75,8 +100,9 @@ void TCaptionPainter::DrawWhole(GtkStyle* style, GdkWindow* window, GtkWidget* w
 void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
                                   const TRect& content, const GdkRectangle& clip, bool down)
 {
+    const TExtent extent = Extent(widget);
     const TMetrics& metrics = MetricsFor(widget);
-    const TPoint at = CaptionOrigin(content, PANGO_PIXELS_CEIL(metrics.ruler->Width()), metrics.height, down);
+    const TPoint at = CaptionOrigin(content, extent.width, extent.height, down);
     const TCaptionRuler::Span span = metrics.ruler->Find(std::int64_t{clip.x - at.x} * PANGO_SCALE,
                                                          std::int64_t{clip.x + clip.width - at.x} * PANGO_SCALE,
                                                          kMargin);
@@ -91,7 +117,7 @@ void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget*
     const int y = at.y + PANGO_PIXELS(metrics.baseline - pango_layout_get_baseline(layout.get()));
     GdkRectangle area = clip;
     gtk_paint_layout(style, window, state, FALSE, &area, widget, "label",
-                     at.x + static_cast<int>(PANGO_PIXELS(span.x)), y, layout.get());
+                     at.x + PixelsRound(span.x), y, layout.get());
 }
 
 const TCaptionPainter::TMetrics& TCaptionPainter::MetricsFor(GtkWidget* widget)

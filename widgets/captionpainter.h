@@ -21,6 +21,14 @@ public:
     void SetCaption(std::string_view caption, bool showAccelChar);
     const TCaptionText& Text() const { return text_; }
 
+    // The caption's width and height, measured on one line without its
+    // marks, in the widget's font.
+    struct TExtent {
+        int width = 0;
+        int height = 0;
+    };
+    TExtent Extent(GtkWidget* widget);
+
     // Draws into window, cut to clip.
     void Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state, const TRect& content,
               const GdkRectangle& clip, bool down);
