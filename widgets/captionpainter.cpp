@@ -131,19 +131,125 @@ const TCaptionPainter::TMetrics& TCaptionPainter::MetricsFor(GtkWidget* widget)
     return *metrics_;
 }
 
+namespace {
+
+// Up to these counts of distinct characters and of distinct neighbouring
+// pairs, each is laid out on its own (a few microseconds each); beyond,
+// the characters are laid out in one go and pairs are not looked at.
+constexpr std::size_t kMaxApartCharacters = 4096;
+constexpr std::size_t kMaxPairs = 8192;
+
+std::uint64_t PairKey(char32_t first, char32_t second)
+{
+    return (std::uint64_t{first} << 32) | second;
+}
+
+void AppendUtf8(std::string& text, char32_t c)
+{
+    char buffer[6];
+    text.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(c, buffer)));
+}
+
+// The distinct characters of valid UTF-8 in order of appearance, and its
+// distinct neighbouring pairs while there are not too many.
+struct TInventory {
+    std::vector<char32_t> characters;
+    std::vector<std::uint64_t> pairs;
+    bool allPairs = true;
+};
+
+TInventory Inventory(std::string_view text)
+{
+    TInventory inventory;
+    std::unordered_set<char32_t> characters;
+    std::unordered_set<std::uint64_t> pairs;
+    char32_t previous = 0;
+    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+        const char32_t c = g_utf8_get_char(p);
+        if (characters.insert(c).second)
+            inventory.characters.push_back(c);
+        if (previous && inventory.allPairs && pairs.insert(PairKey(previous, c)).second) {
+            inventory.pairs.push_back(PairKey(previous, c));
+            if (inventory.pairs.size() > kMaxPairs) {
+                inventory.allPairs = false;
+                inventory.pairs.clear();
+            }
+        }
+        previous = c;
+    }
+    return inventory;
+}
+
+std::int32_t WidthOf(PangoLayout* layout, const std::string& text)
+{
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    int width = 0;
+    pango_layout_get_size(layout, &width, nullptr);
+    return width;
+}
+
+} // namespace
+
 void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
 {
-    // Each distinct character once, a space after each so that no pair
-    // kerns or joins, laid out in one go.
-    std::unordered_set<char32_t> seen;
+    const TInventory inventory = Inventory(text_.text);
+    if (inventory.characters.size() <= kMaxApartCharacters)
+        MeasureApart(widget, inventory.characters, inventory.pairs, metrics);
+    else
+        MeasureTogether(widget, inventory.characters, metrics);
+
+    // The line's height and baseline over all the fonts the characters take.
+    std::string all;
+    for (char32_t c : inventory.characters)
+        AppendUtf8(all, c);
+    GObjectPtr<PangoLayout> line = OneLineLayout(widget, all);
+    pango_layout_get_pixel_size(line.get(), nullptr, &metrics.height);
+    metrics.baseline = pango_layout_get_baseline(line.get());
+
+    metrics.ruler = std::make_unique<TCaptionRuler>(text_.text, [&metrics](char32_t previous, char32_t c) {
+        const auto advance = metrics.advances.find(c);
+        std::int32_t width = advance == metrics.advances.end() ? 0 : advance->second;
+        if (previous && !metrics.pairs.empty()) {
+            const auto pair = metrics.pairs.find(PairKey(previous, c));
+            if (pair != metrics.pairs.end())
+                width += pair->second;
+        }
+        return width;
+    });
+}
+
+void TCaptionPainter::MeasureApart(GtkWidget* widget, const std::vector<char32_t>& characters,
+                                   const std::vector<std::uint64_t>& pairs, TMetrics& metrics)
+{
+    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, {});
+    std::string text;
+    for (char32_t c : characters) {
+        text.clear();
+        AppendUtf8(text, c);
+        metrics.advances[c] = WidthOf(layout.get(), text);
+    }
+    for (std::uint64_t pair : pairs) {
+        const auto first = static_cast<char32_t>(pair >> 32);
+        const auto second = static_cast<char32_t>(pair & 0xFFFFFFFFu);
+        text.clear();
+        AppendUtf8(text, first);
+        AppendUtf8(text, second);
+        const std::int32_t extra = WidthOf(layout.get(), text) - metrics.advances[first] - metrics.advances[second];
+        if (extra != 0)
+            metrics.pairs[pair] = extra;
+    }
+}
+
+void TCaptionPainter::MeasureTogether(GtkWidget* widget, const std::vector<char32_t>& characters, TMetrics& metrics)
+{
+    // Each character once, a space after each so that few pairs kern or
+    // join, laid out in one go; a character's advance is where the next
+    // cluster starts.
     std::string probe;
     std::vector<std::pair<std::size_t, char32_t>> starts; // byte in probe, character
-    for (const char* p = text_.text.data(); p < text_.text.data() + text_.text.size(); p = g_utf8_next_char(p)) {
-        const char32_t c = g_utf8_get_char(p);
-        if (!seen.insert(c).second)
-            continue;
+    for (char32_t c : characters) {
         starts.emplace_back(probe.size(), c);
-        probe.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+        AppendUtf8(probe, c);
         probe += ' ';
     }
     GObjectPtr<PangoLayout> layout = OneLineLayout(widget, probe);
@@ -158,13 +264,4 @@ void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
         metrics.advances[found->second] = logical.width;
     } while (pango_layout_iter_next_cluster(iter));
     pango_layout_iter_free(iter);
-
-    int height = 0;
-    pango_layout_get_pixel_size(layout.get(), nullptr, &height);
-    metrics.height = height;
-    metrics.baseline = pango_layout_get_baseline(layout.get());
-    metrics.ruler = std::make_unique<TCaptionRuler>(text_.text, [&metrics](char32_t c) {
-        const auto it = metrics.advances.find(c);
-        return it == metrics.advances.end() ? 0 : it->second;
-    });
 }

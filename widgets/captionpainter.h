@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class TCaptionPainter {
 public:
@@ -35,10 +36,12 @@ public:
 
 private:
     // What a long caption needs for one font: the advance of each of its
-    // characters, the line's height and baseline.
+    // characters, what each pair of neighbours adds to that (kerning,
+    // ligatures), the line's height and baseline.
     struct TMetrics {
         std::string font;
         std::unordered_map<char32_t, std::int32_t> advances;
+        std::unordered_map<std::uint64_t, std::int32_t> pairs;
         int height = 0;
         int baseline = 0; // Pango units
         std::unique_ptr<TCaptionRuler> ruler;
@@ -50,6 +53,9 @@ private:
                      const TRect& content, const GdkRectangle& clip, bool down);
     const TMetrics& MetricsFor(GtkWidget* widget);
     void Measure(GtkWidget* widget, TMetrics& metrics) const;
+    static void MeasureTogether(GtkWidget* widget, const std::vector<char32_t>& characters, TMetrics& metrics);
+    static void MeasureApart(GtkWidget* widget, const std::vector<char32_t>& characters,
+                             const std::vector<std::uint64_t>& pairs, TMetrics& metrics);
 
     TCaptionText text_;
     std::unique_ptr<TMetrics> metrics_;

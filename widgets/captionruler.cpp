@@ -20,14 +20,16 @@ std::pair<char32_t, std::size_t> Decode(std::string_view text, std::size_t at)
 TCaptionRuler::TCaptionRuler(std::string_view text, const Advance& advance) : text_(text), advance_(advance)
 {
     std::size_t count = 0;
+    char32_t previous = 0;
     for (std::size_t at = 0; at < text_.size(); ++count) {
         if (count % kStride == 0)
-            marks_.push_back({at, width_});
+            marks_.push_back({at, width_, previous});
         const auto [code, length] = Decode(text_, at);
-        width_ += advance_(code);
+        width_ += advance_(previous, code);
+        previous = code;
         at += length;
     }
-    marks_.push_back({text_.size(), width_});
+    marks_.push_back({text_.size(), width_, previous});
 }
 
 TCaptionRuler::Span TCaptionRuler::Find(std::int64_t from, std::int64_t to, int margin) const
@@ -38,18 +40,20 @@ TCaptionRuler::Span TCaptionRuler::Find(std::int64_t from, std::int64_t to, int 
                                  [](std::int64_t x, const Mark& m) { return x < m.x; });
     for (int back = 0; back < 2 && mark != marks_.begin(); ++back)
         --mark;
-    std::vector<Mark> recent; // the last margin+1 character starts before from
+    std::vector<Mark> recent; // the last margin character starts before from
     std::size_t at = mark->byte;
     std::int64_t x = mark->x;
+    char32_t previous = mark->previous;
     while (at < text_.size()) {
         const auto [code, length] = Decode(text_, at);
-        const std::int64_t next = x + advance_(code);
+        const std::int64_t next = x + advance_(previous, code);
         if (next > from)
             break;
-        recent.push_back({at, x});
+        recent.push_back({at, x, previous});
         if (recent.size() > static_cast<std::size_t>(margin))
             recent.erase(recent.begin());
         x = next;
+        previous = code;
         at += length;
     }
     Span span{at, at, x};
@@ -64,7 +68,8 @@ TCaptionRuler::Span TCaptionRuler::Find(std::int64_t from, std::int64_t to, int 
         if (x >= to && extra-- <= 0)
             break;
         const auto [code, length] = Decode(text_, at);
-        x += advance_(code);
+        x += advance_(previous, code);
+        previous = code;
         at += length;
     }
     span.end = at;

@@ -11,7 +11,9 @@
 
 class TCaptionRuler {
 public:
-    using Advance = std::function<std::int32_t(char32_t)>;
+    // How far a character moves the pen, given the one before it (0 at the
+    // start), so that kerning and ligatures of pairs count.
+    using Advance = std::function<std::int32_t(char32_t previous, char32_t character)>;
 
     // text is valid UTF-8; it must outlive the ruler.
     TCaptionRuler(std::string_view text, const Advance& advance);
@@ -35,6 +37,7 @@ private:
     struct Mark {
         std::size_t byte;
         std::int64_t x;
+        char32_t previous;
     };
 
     std::string_view text_;

@@ -9,8 +9,11 @@
 
 namespace {
 
-std::int32_t Advance(char32_t c)
+// "r" then "n" kern together by a tenth of a pixel's worth.
+std::int32_t Advance(char32_t previous, char32_t c)
 {
+    if (previous == U'r' && c == U'n')
+        return 512 - 100;
     switch (c) {
     case U'a': return 1024;
     case U'W': return 2048;
@@ -25,6 +28,7 @@ TEST(CaptionRuler, WidthIsTheSumOfTheAdvances)
     EXPECT_EQ(TCaptionRuler("aWa", Advance).Width(), 4096);
     EXPECT_EQ(TCaptionRuler("\xC3\xBC" "a.", Advance).Width(), 1000 + 1024 + 512);
     EXPECT_EQ(TCaptionRuler(std::string(5000, 'a'), Advance).Width(), 5000 * 1024);
+    EXPECT_EQ(TCaptionRuler("rnrn", Advance).Width(), 4 * 512 - 2 * 100);
 }
 
 struct SpanRow {
@@ -67,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanRow{"AtAStride", kLong, 1024 * 1024, 1025 * 1024, 4, 1020, 1029, 1020 * 1024},
                       SpanRow{"JustAfterAStride", kLong, 2049 * 1024, 2050 * 1024, 4, 2045, 2054, 2045 * 1024},
                       SpanRow{"MultiByte", "\xC3\xBC\xC3\xBC\xC3\xBC", 1000, 2000, 0, 2, 4, 1000},
-                      SpanRow{"MixedWidths", "aWaWa", 1500, 3100, 0, 1, 3, 1024}),
+                      SpanRow{"MixedWidths", "aWaWa", 1500, 3100, 0, 1, 3, 1024},
+                      SpanRow{"KernedPairs", "rnrnrn", 1000, 1400, 0, 2, 3, 924}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
