@@ -387,4 +387,53 @@ INSTANTIATE_TEST_SUITE_P(Texts, LongCaptionExtent,
                                            BadRow{"Words", Repeat("Meine IP im Internet ", 100000)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Just past the length from which only the visible part is laid out, the
+// drawing is the same, pixel for pixel, as that of the whole layout, drawn
+// here into a pixmap with the same theme calls.
+class LongCaptionPixels : public Drawing, public ::testing::WithParamInterface<BadRow> {};
+
+TEST_P(LongCaptionPixels, SameAsTheWholeLayoutDrawn)
+{
+    const std::string& text = GetParam().caption;
+    ASSERT_GT(text.size(), TCaptionPainter::kWholeLayoutLimit);
+    TSpeedButton& wide = *Form().Wide;
+    wide.SetText(text);
+    const auto shot = Shot(wide);
+
+    GtkWidget* client = Form().ClientWidget();
+    GtkStyle* style = &ButtonStyle();
+    const int width = wide.Width();
+    const int height = wide.Height();
+    GdkPixmap* pixmap = gdk_pixmap_new(client->window, width, height, -1);
+    gtk_paint_box(style, pixmap, GTK_STATE_NORMAL, GTK_SHADOW_OUT, nullptr, client, "button", 0, 0, width, height);
+    PangoLayout* layout = gtk_widget_create_pango_layout(client, nullptr);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    int textWidth = 0;
+    int textHeight = 0;
+    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+    const TRect content{style->xthickness, style->ythickness, width - 2 * style->xthickness,
+                        height - 2 * style->ythickness};
+    const TPoint at = CaptionOrigin(content, textWidth, textHeight, false);
+    GdkRectangle clip{0, 0, content.Right(), height};
+    gtk_paint_layout(style, pixmap, GTK_STATE_NORMAL, FALSE, &clip, client, "label", at.x, at.y, layout);
+    g_object_unref(layout);
+    GdkImage* image = gdk_drawable_get_image(pixmap, 0, 0, width, height);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((gdk_image_get_pixel(image, x, y) & 0xFFFFFF) != shot->Pixel(x, y) && ++mismatches <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(mismatches, 0);
+    g_object_unref(image);
+    g_object_unref(pixmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongCaptionPixels,
+                         ::testing::Values(BadRow{"Words", Repeat("Meine IP im Internet ", 4200)},
+                                           BadRow{"Digits", Repeat("203.0.113.7 ", 4201)},
+                                           BadRow{"Accented", Repeat("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x94 ", 4300)},
+                                           BadRow{"KerningPairs", Repeat("AVATAR Wolf Tower rn LT ", 4250)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
