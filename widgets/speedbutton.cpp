@@ -34,6 +34,7 @@ void TSpeedButton::SetState(TButtonState state)
 
 void TSpeedButton::TextChanged()
 {
+    static_assert(!AutoSize, "a new caption keeps the button's size");
     caption_.SetCaption(Caption(), ShowAccelChar);
     Invalidate();
 }
@@ -58,6 +59,7 @@ void TSpeedButton::MouseMove(const TMouseEvent& event)
 
 void TSpeedButton::MouseUp(const TMouseEvent& event)
 {
+    static_assert(GroupIndex == 0 && !AllowAllUp && !Down, "the button never stays down");
     if (event.Button != TMouseButton::mbLeft)
         return;
     if (std::exchange(held_, false))
@@ -108,6 +110,8 @@ void TSpeedButton::Paint(GdkWindow* window, const GdkRectangle& area)
     GtkStyle* style = form ? form->ButtonStyle() : nullptr;
     if (!style)
         return;
+    static_assert(!Flat && Transparent, "a raised push button, nothing filled under it");
+    static_assert(Margin == -1, "the caption is centred");
     const TLook look = LookOf(state_);
     // Transparent: nothing is filled first, the window's background shows
     // wherever the theme's box leaves the rectangle bare.

@@ -164,6 +164,27 @@ TEST_F(GuiTest, DoublePressClicksWhileHeld)
     EXPECT_EQ(Form().exitClicks.size(), 2u);
 }
 
+TEST_F(GuiTest, MovesWithoutAChangeOfStateRepaintNothing)
+{
+    TSpeedButton& exit = *Form().Exit;
+    MoveToCentre(exit);
+    int exposes = Exposes();
+    MoveToCentre(exit, 10, 5);
+    MoveToCentre(exit, -10, -5);
+    EXPECT_EQ(Exposes(), exposes) << "hovering";
+    Press();
+    exposes = Exposes();
+    MoveToCentre(exit, 20, 10);
+    MoveToCentre(exit, -20, -10);
+    EXPECT_EQ(Exposes(), exposes) << "held inside";
+    MoveTo(100, 40);
+    EXPECT_TRUE(gui::PumpUntil([&] { return Exposes() > exposes; })) << "moved out";
+    exposes = Exposes();
+    MoveTo(90, 30);
+    EXPECT_EQ(Exposes(), exposes) << "held outside";
+    Release();
+}
+
 class OtherButtons : public GuiTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OtherButtons, NeitherClickNorPress)
