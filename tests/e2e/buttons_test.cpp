@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace e2e;
 
@@ -107,5 +108,145 @@ TEST_F(Buttons, HighlightFollowsThePointer)
     SendDelete(window_);
     EXPECT_EQ(program_.Wait(), 0);
 }
+
+// The wide button with a stand-in over /usr/bin/curl whose answer the
+// test sets; each lookup leaves two lines in its record.
+constexpr int kGetIPX = 2 + 312 / 2;
+constexpr int kGetIPY = 88 + 56 / 2;
+
+class WithClient : public ::testing::Test {
+protected:
+    WithClient() { SetAnswer("203.0.113.7\n"); }
+
+    void SetUp() override
+    {
+        MovePointer(1, 1);
+        window_ = WaitForWindow(program_);
+        origin_ = WindowGeometry(window_);
+        Settle();
+    }
+
+    void SetAnswer(const std::string& answer) const { dir_.Write("answer", answer); }
+
+    std::size_t Lookups() const
+    {
+        std::istringstream record(dir_.Read("record"));
+        std::size_t ends = 0;
+        for (std::string line; std::getline(record, line);)
+            ends += line == "end";
+        return ends;
+    }
+
+    // Waits for that many lookups, then a while for any further one.
+    std::size_t LookupsAfterAWhile(std::size_t expected)
+    {
+        Eventually([&] { return Lookups() >= expected; });
+        Settle(500ms);
+        return Lookups();
+    }
+
+    void MoveTo(int x, int y)
+    {
+        MovePointer(origin_.x + x, origin_.y + y);
+        Settle(100ms);
+    }
+
+    void Quit()
+    {
+        ClickAt(window_, kExitX, kExitY);
+        EXPECT_EQ(program_.Wait(), 0);
+        EXPECT_EQ(program_.Stdout(), "");
+        EXPECT_EQ(program_.Stderr(), "");
+    }
+
+    TempDir dir_;
+    Program program_{{.env = {"STANDIN_RECORD=" + dir_.Path() + "/record",
+                              "STANDIN_OUTPUT_FILE=" + dir_.Path() + "/answer"},
+                      .mounts = {{STANDIN_CLIENT, "/usr/bin/curl"}}}};
+    Window window_ = 0;
+    Geometry origin_{};
+};
+
+class QuickClicks : public WithClient, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuickClicks, RunOneLookupEach)
+{
+    MoveTo(kGetIPX, kGetIPY);
+    for (int i = 0; i < GetParam(); ++i) {
+        PressButton(1);
+        ReleaseButton(1);
+    }
+    EXPECT_EQ(LookupsAfterAWhile(static_cast<std::size_t>(GetParam())), static_cast<std::size_t>(GetParam()));
+    Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, QuickClicks, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(WithClient, AmpersandInTheAnswerMarksTheKeyThatLooksUpAgain)
+{
+    SetAnswer("Go\n");
+    MoveTo(kGetIPX, kGetIPY);
+    ClickAt(window_, kGetIPX, kGetIPY);
+    ASSERT_EQ(LookupsAfterAWhile(1), 1u);
+    const Snapshot plain(window_, 2, 88, 312, 56);
+
+    SetAnswer("&Go\n");
+    ClickAt(window_, kGetIPX, kGetIPY);
+    ASSERT_EQ(LookupsAfterAWhile(2), 2u);
+    EXPECT_FALSE(Snapshot(window_, 2, 88, 312, 56) == plain) << "no underline";
+    TapKey("g", {"Alt_L"});
+    EXPECT_EQ(LookupsAfterAWhile(3), 3u);
+    TapKey("G", {"Alt_L", "Shift_L"});
+    EXPECT_EQ(LookupsAfterAWhile(4), 4u);
+    TapKey("g");
+    TapKey("o", {"Alt_L"});
+    EXPECT_EQ(LookupsAfterAWhile(4), 4u);
+
+    SetAnswer("R&&D\n");
+    TapKey("g", {"Alt_L"});
+    ASSERT_EQ(LookupsAfterAWhile(5), 5u);
+    for (const char* key : {"d", "r", "g"})
+        TapKey(key, {"Alt_L"});
+    EXPECT_EQ(LookupsAfterAWhile(5), 5u);
+    Quit();
+}
+
+struct AnswerRow {
+    const char* name;
+    std::string answer;
+};
+
+void PrintTo(const AnswerRow& row, std::ostream* os) { *os << row.name; }
+
+class BadAnswers : public WithClient, public ::testing::WithParamInterface<AnswerRow> {};
+
+// GLib would say what it thinks of bad text on standard error.
+TEST_P(BadAnswers, ShowWithoutWarningsAndTheWindowAnswers)
+{
+    SetAnswer(GetParam().answer);
+    MoveTo(kGetIPX, kGetIPY);
+    const Snapshot before(window_, 2, 88, 312, 56);
+    ClickAt(window_, kGetIPX, kGetIPY);
+    ASSERT_EQ(LookupsAfterAWhile(1), 1u);
+    EXPECT_FALSE(Snapshot(window_, 2, 88, 312, 56) == before) << "the caption did not change";
+    MoveTo(kExitX, kExitY);
+    Quit();
+}
+
+std::string MegabyteLine()
+{
+    std::string line;
+    while (line.size() < (1u << 20))
+        line += "203.0.113.7 ";
+    return line + "\n";
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(Answers, BadAnswers,
+                         ::testing::Values(AnswerRow{"InvalidUtf8", "\xFF\xFE 203.0.113.7 \xC0\xAF\n"},
+                                           AnswerRow{"NulBytes", "203\0.0.113\0.7\n"s},
+                                           AnswerRow{"MegabyteLine", MegabyteLine()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
