@@ -112,7 +112,9 @@ int main(int argc, char** argv)
         {"1 MiB of words", Repeat("Meine IP im Internet AVATAR Wolf ", mib), {}, {}},
         {"1 MiB of invalid bytes", Repeat("\xFF", mib), {}, {}},
         {"1 MiB of many scripts",
-         Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C \xD8\xB3\xD9\x84 ", mib),
+         Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "
+                "\xD8\xB3\xD9\x84 ",
+                mib),
          {},
          {}},
         {"1 MiB of distinct CJK", [] {

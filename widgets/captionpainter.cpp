@@ -52,87 +52,6 @@ std::string FontOf(GtkWidget* widget)
     return text.get();
 }
 
-} // namespace
-
-void TCaptionPainter::SetCaption(std::string_view caption, bool showAccelChar)
-{
-    metrics_.reset();
-    text_ = ParseCaption(caption, showAccelChar);
-}
-
-void TCaptionPainter::Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
-                           const TRect& content, const GdkRectangle& clip, bool down)
-{
-    if (text_.text.empty() || clip.width <= 0 || clip.height <= 0)
-        return;
-    if (text_.text.size() <= kWholeLayoutLimit)
-        DrawWhole(style, window, widget, state, content, clip, down);
-    else
-        DrawVisible(style, window, widget, state, content, clip, down);
-}
-
-TCaptionPainter::TExtent TCaptionPainter::Extent(GtkWidget* widget)
-{
-    if (text_.text.empty())
-        return {};
-    if (text_.text.size() > kWholeLayoutLimit) {
-        const TMetrics& metrics = MetricsFor(widget);
-        return {PixelsCeil(metrics.ruler->Width()), metrics.height};
-    }
-    TExtent extent;
-    pango_layout_get_pixel_size(OneLineLayout(widget, text_.text).get(), &extent.width, &extent.height);
-    return extent;
-}
-
-void TCaptionPainter::DrawWhole(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
-                                const TRect& content, const GdkRectangle& clip, bool down)
-{
-    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, text_.text);
-    Underline(layout.get(), text_.underlineBegin, text_.underlineEnd);
-    int width = 0;
-    int height = 0;
-    pango_layout_get_pixel_size(layout.get(), &width, &height);
-    const TPoint at = CaptionOrigin(content, width, height, down);
-    GdkRectangle area = clip;
-    gtk_paint_layout(style, window, state, FALSE, &area, widget, "label", at.x, at.y, layout.get());
-}
-
-void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
-                                  const TRect& content, const GdkRectangle& clip, bool down)
-{
-    const TExtent extent = Extent(widget);
-    const TMetrics& metrics = MetricsFor(widget);
-    const TPoint at = CaptionOrigin(content, extent.width, extent.height, down);
-    const TCaptionRuler::Span span = metrics.ruler->Find(std::int64_t{clip.x - at.x} * PANGO_SCALE,
-                                                         std::int64_t{clip.x + clip.width - at.x} * PANGO_SCALE,
-                                                         kMargin);
-    if (span.begin >= span.end)
-        return;
-    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, std::string_view(text_.text).substr(span.begin, span.end - span.begin));
-    const std::size_t begin = std::max(text_.underlineBegin, span.begin);
-    const std::size_t end = std::min(text_.underlineEnd, span.end);
-    if (begin < end)
-        Underline(layout.get(), begin - span.begin, end - span.begin);
-    // The piece's baseline on the whole line's, whatever fonts the piece uses.
-    const int y = at.y + PANGO_PIXELS(metrics.baseline - pango_layout_get_baseline(layout.get()));
-    GdkRectangle area = clip;
-    gtk_paint_layout(style, window, state, FALSE, &area, widget, "label",
-                     at.x + PixelsRound(span.x), y, layout.get());
-}
-
-const TCaptionPainter::TMetrics& TCaptionPainter::MetricsFor(GtkWidget* widget)
-{
-    std::string font = FontOf(widget);
-    if (!metrics_ || metrics_->font != font) {
-        metrics_ = std::make_unique<TMetrics>();
-        metrics_->font = std::move(font);
-        Measure(widget, *metrics_);
-    }
-    return *metrics_;
-}
-
-namespace {
-
 // Up to these counts of distinct characters and of distinct neighbouring
 // pairs, each is laid out on its own (a few microseconds each); beyond,
 // the characters are laid out in one go and pairs are not looked at.
@@ -189,6 +108,84 @@ std::int32_t WidthOf(PangoLayout* layout, const std::string& text)
 }
 
 } // namespace
+
+void TCaptionPainter::SetCaption(std::string_view caption, bool showAccelChar)
+{
+    metrics_.reset();
+    text_ = ParseCaption(caption, showAccelChar);
+}
+
+void TCaptionPainter::Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
+                           const TRect& content, const GdkRectangle& clip, bool down)
+{
+    if (text_.text.empty() || clip.width <= 0 || clip.height <= 0)
+        return;
+    if (text_.text.size() <= kWholeLayoutLimit)
+        DrawWhole(style, window, widget, state, content, clip, down);
+    else
+        DrawVisible(style, window, widget, state, content, clip, down);
+}
+
+TCaptionPainter::TExtent TCaptionPainter::Extent(GtkWidget* widget)
+{
+    if (text_.text.empty())
+        return {};
+    if (text_.text.size() > kWholeLayoutLimit) {
+        const TMetrics& metrics = MetricsFor(widget);
+        return {PixelsCeil(metrics.ruler->Width()), metrics.height};
+    }
+    TExtent extent;
+    pango_layout_get_pixel_size(OneLineLayout(widget, text_.text).get(), &extent.width, &extent.height);
+    return extent;
+}
+
+void TCaptionPainter::DrawWhole(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
+                                const TRect& content, const GdkRectangle& clip, bool down)
+{
+    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, text_.text);
+    Underline(layout.get(), text_.underlineBegin, text_.underlineEnd);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout.get(), &width, &height);
+    const TPoint at = CaptionOrigin(content, width, height, down);
+    GdkRectangle area = clip;
+    gtk_paint_layout(style, window, state, FALSE, &area, widget, "label", at.x, at.y, layout.get());
+}
+
+void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
+                                  const TRect& content, const GdkRectangle& clip, bool down)
+{
+    const TExtent extent = Extent(widget);
+    const TMetrics& metrics = MetricsFor(widget);
+    const TPoint at = CaptionOrigin(content, extent.width, extent.height, down);
+    const TCaptionRuler::Span span = metrics.ruler->Find(std::int64_t{clip.x - at.x} * PANGO_SCALE,
+                                                         std::int64_t{clip.x + clip.width - at.x} * PANGO_SCALE,
+                                                         kMargin);
+    if (span.begin >= span.end)
+        return;
+    const std::string_view piece = std::string_view(text_.text).substr(span.begin, span.end - span.begin);
+    GObjectPtr<PangoLayout> layout = OneLineLayout(widget, piece);
+    const std::size_t begin = std::max(text_.underlineBegin, span.begin);
+    const std::size_t end = std::min(text_.underlineEnd, span.end);
+    if (begin < end)
+        Underline(layout.get(), begin - span.begin, end - span.begin);
+    // The piece's baseline on the whole line's, whatever fonts the piece uses.
+    const int y = at.y + PANGO_PIXELS(metrics.baseline - pango_layout_get_baseline(layout.get()));
+    GdkRectangle area = clip;
+    gtk_paint_layout(style, window, state, FALSE, &area, widget, "label",
+                     at.x + PixelsRound(span.x), y, layout.get());
+}
+
+const TCaptionPainter::TMetrics& TCaptionPainter::MetricsFor(GtkWidget* widget)
+{
+    std::string font = FontOf(widget);
+    if (!metrics_ || metrics_->font != font) {
+        metrics_ = std::make_unique<TMetrics>();
+        metrics_->font = std::move(font);
+        Measure(widget, *metrics_);
+    }
+    return *metrics_;
+}
 
 void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
 {

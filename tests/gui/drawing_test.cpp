@@ -432,7 +432,9 @@ TEST_P(LongCaptionPixels, SameAsTheWholeLayoutDrawn)
 INSTANTIATE_TEST_SUITE_P(Texts, LongCaptionPixels,
                          ::testing::Values(BadRow{"Words", Repeat("Meine IP im Internet ", 4200)},
                                            BadRow{"Digits", Repeat("203.0.113.7 ", 4201)},
-                                           BadRow{"Accented", Repeat("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x94 ", 4300)},
+                                           BadRow{"Accented", Repeat("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln "
+                                                                     "\xE2\x80\x94 ",
+                                                                     4300)},
                                            BadRow{"KerningPairs", Repeat("AVATAR Wolf Tower rn LT ", 4250)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
