@@ -8,24 +8,14 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
 #include <memory>
-#include <unwind.h>
 
 #include TAMRISK_LIBBACKTRACE_H
 
 namespace {
 
 constexpr std::string_view kStackTrace = "  Stack trace:";
-
-std::string Demangled(const char* name)
-{
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> plain(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && plain ? std::string(plain.get()) : std::string(name);
-}
 
 void IgnoreError(void*, const char*, int) {}
 
@@ -46,7 +36,7 @@ int AddLevel(void* data, uintptr_t, const char* file, int line, const char* func
 {
     TCodeLocation level;
     if (function != nullptr)
-        level.function = Demangled(function);
+        level.function = Demangle(function);
     if (file != nullptr) {
         level.file = file;
         level.line = line;
@@ -58,7 +48,7 @@ int AddLevel(void* data, uintptr_t, const char* file, int line, const char* func
 void TakeSymbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t)
 {
     if (symbol != nullptr)
-        *static_cast<std::string*>(data) = Demangled(symbol);
+        *static_cast<std::string*>(data) = Demangle(symbol);
 }
 
 // "A::B::B(...)": the name of a constructor.
@@ -71,26 +61,6 @@ bool IsConstructor(const std::string& function)
     const std::size_t before = name.rfind("::", last - 1);
     const std::size_t start = before == std::string::npos ? 0 : before + 2;
     return name.compare(start, last - start, name, last + 2) == 0;
-}
-
-struct StackWalk {
-    std::array<void*, Exception::kMaxFrames + 1> addresses{};
-    std::size_t count = 0;
-    int skip = 0;
-};
-
-_Unwind_Reason_Code RecordAddress(struct _Unwind_Context* context, void* arg)
-{
-    auto* walk = static_cast<StackWalk*>(arg);
-    void* ip = reinterpret_cast<void*>(_Unwind_GetIP(context));
-    if (ip == nullptr)
-        return _URC_END_OF_STACK;
-    if (walk->skip > 0) {
-        --walk->skip;
-        return _URC_NO_REASON;
-    }
-    walk->addresses[walk->count++] = ip;
-    return walk->count == walk->addresses.size() ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
 // When the lookup itself fails, the address alone still makes a line.
@@ -173,11 +143,10 @@ void DumpExceptionBackTrace()
         } catch (...) {
         }
     }
-    // No recorded addresses: skip this function's own frame, so that the
-    // trace starts at its caller.
-    StackWalk walk{.skip = 1};
-    _Unwind_Backtrace(&RecordAddress, &walk);
-    const void* raise = walk.count > 0 ? walk.addresses[0] : __builtin_return_address(0);
-    const std::size_t frames = walk.count > 0 ? walk.count - 1 : 0;
-    WriteLines(StackTraceLines(raise, std::span<void* const>(walk.addresses.data() + 1, frames)));
+    // No recorded addresses: the trace starts at this function's caller.
+    std::array<void*, Exception::kMaxFrames + 1> addresses{};
+    const std::size_t count = WalkStack(addresses.data(), addresses.size(), 0);
+    const void* raise = count > 0 ? addresses[0] : __builtin_return_address(0);
+    const std::size_t frames = count > 0 ? count - 1 : 0;
+    WriteLines(StackTraceLines(raise, std::span<void* const>(addresses.data() + 1, frames)));
 }

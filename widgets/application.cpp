@@ -59,10 +59,7 @@ std::string CurrentTypeName()
     const std::type_info* type = abi::__cxa_current_exception_type();
     if (type == nullptr)
         return {};
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type->name());
+    return Demangle(type->name());
 }
 
 // Lowers the idle lock count again however the box ends.
