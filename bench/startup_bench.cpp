@@ -1,6 +1,8 @@
 // Start-up: the time from starting a program to its window being mapped,
 // and its resident memory then, for Tamrisk against a bare GTK program that
-// maps one window of the same size. The two alternate; medians and ratios.
+// maps one window of the same size, and against one whose window holds a
+// labelled button (the floor once any text is drawn). They alternate;
+// medians and ratios.
 
 #include "harness.h"
 
@@ -66,22 +68,29 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
     // Another build of the program may stand in, to see what a part costs.
     const std::string program = argc > 2 ? argv[2] : TAMRISK_EXE;
-    std::vector<double> timeA, timeB;
-    std::vector<long> rssA, rssB;
-    Measure(program); // warm the caches for both
-    Measure(BARE_WINDOW_EXE);
-    for (int i = 0; i < rounds; ++i) {
-        const Sample a = Measure(program);
-        const Sample b = Measure(BARE_WINDOW_EXE);
-        timeA.push_back(a.ms);
-        rssA.push_back(a.rssKiB);
-        timeB.push_back(b.ms);
-        rssB.push_back(b.rssKiB);
+    const std::vector<std::pair<const char*, std::string>> runs{
+        {"Tamrisk", program}, {"bare window", BARE_WINDOW_EXE}, {"bare button", BARE_BUTTON_EXE}};
+    std::vector<std::vector<Sample>> samples(runs.size());
+    for (const auto& run : runs)
+        Measure(run.second); // warm the caches for each
+    for (int i = 0; i < rounds; ++i)
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            samples[r].push_back(Measure(runs[r].second));
+    std::vector<double> ms(runs.size());
+    std::vector<long> rss(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::vector<double> t;
+        std::vector<long> m;
+        for (const Sample& s : samples[r]) {
+            t.push_back(s.ms);
+            m.push_back(s.rssKiB);
+        }
+        ms[r] = Median(t);
+        rss[r] = Median(m);
+        std::printf("%-12s start-up to mapped window %6.1f ms, resident once mapped %6ld KiB (medians of %d)\n",
+                    runs[r].first, ms[r], rss[r], rounds);
     }
-    const double ta = Median(timeA), tb = Median(timeB);
-    const long ra = Median(rssA), rb = Median(rssB);
-    std::printf("start-up to mapped window, median of %d: Tamrisk %.1f ms, bare GTK %.1f ms, ratio %.3f\n", rounds,
-                ta, tb, ta / tb);
-    std::printf("resident memory once mapped, median: Tamrisk %ld KiB, bare GTK %ld KiB, ratio %.3f\n", ra, rb,
-                static_cast<double>(ra) / static_cast<double>(rb));
+    for (std::size_t r = 1; r < runs.size(); ++r)
+        std::printf("Tamrisk / %-12s time %.3f, memory %.3f\n", runs[r].first, ms[0] / ms[r],
+                    static_cast<double>(rss[0]) / static_cast<double>(rss[r]));
 }

@@ -9,6 +9,14 @@
 #include <span>
 #include <string>
 
+// The name that a mangled type or routine name stands for, or the name
+// itself when it is not mangled.
+std::string Demangle(const char* name);
+
+// Records the return addresses of the calling frames, innermost first, after
+// skipping the caller's own and `skip` more; at most `max` of them.
+[[gnu::noinline]] std::size_t WalkStack(void** addresses, std::size_t max, int skip);
+
 class TObject {
 public:
     virtual ~TObject() = default;

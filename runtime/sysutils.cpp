@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <limits.h>
 #include <unistd.h>
 
@@ -53,4 +54,19 @@ void RecordParams(int argc, char** argv)
     params.clear();
     for (int i = 0; i < argc && argv[i] != nullptr; ++i)
         params.emplace_back(argv[i]);
+}
+
+std::string ExtractFileNameWithoutExt(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+void Halt(int ExitCode)
+{
+    std::exit(ExitCode);
 }

@@ -16,3 +16,11 @@ void RecordExePath();
 // The program's arguments, argument 0 included.
 const std::vector<std::string>& ParamList();
 void RecordParams(int argc, char** argv);
+
+// The file name of path without its directory and its last extension:
+// "/opt/x/Tamrisk.bin" gives "Tamrisk".
+std::string ExtractFileNameWithoutExt(const std::string& path);
+
+// Ends the program with the exit status: the exit handlers run and the
+// streams are flushed; the stack is never unwound.
+[[noreturn]] void Halt(int ExitCode);

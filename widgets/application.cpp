@@ -1,25 +1,108 @@
 #include "application.h"
 
+#include "dialogs.h"
+#include "exceptiontext.h"
 #include "guard.h"
 #include "resources.h"
+#include "runtime/backtrace.h"
+#include "runtime/log.h"
 #include "runtime/sysutils.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <gtk/gtk.h>
 
 TApplication* Application = nullptr;
+bool HaltingProgram = false;
 
 namespace {
 
-// The uncaught-exception hook, while the application object captures
-// exceptions.
+constexpr const char* kHandleException = "TApplication.HandleException ";
+constexpr const char* kAnotherException =
+    "TApplication.HandleException: there was another exception during showing the first exception";
+constexpr const char* kStrangeException = "TApplication.HandleException Strange Exception ";
+constexpr const char* kExceptionOccurred = "[FORMS] ExceptionOccurred ";
+constexpr const char* kSender = "  Sender=";
+constexpr const char* kSenderNil = "  Sender=nil";
+constexpr const char* kExceptionIs = "  Exception=";
+constexpr int kBoxFlags = MB_OKCANCEL | MB_ICONERROR;
+constexpr int kUncaughtExitCode = 217;
+
+// The exception being handled, held so that the object stays alive.
+struct TCurrentException {
+    std::exception_ptr held;
+    const Exception* object = nullptr; // none for a thrown object of another class
+    bool abort = false;
+};
+
+TCurrentException CurrentException()
+{
+    TCurrentException current{std::current_exception()};
+    if (!current.held)
+        return current;
+    try {
+        std::rethrow_exception(current.held);
+    } catch (const EAbort& e) {
+        current.object = &e;
+        current.abort = true;
+    } catch (const Exception& e) {
+        current.object = &e;
+    } catch (...) {
+    }
+    return current;
+}
+
+std::string CurrentTypeName()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (type == nullptr)
+        return {};
+    return Demangle(type->name());
+}
+
+// Lowers the idle lock count again however the box ends.
+class TIdleLock {
+public:
+    explicit TIdleLock(TApplication& app) : app_(app) { app_.DisableIdleHandler(); }
+    ~TIdleLock() { app_.EnableIdleHandler(); }
+    TIdleLock(const TIdleLock&) = delete;
+    TIdleLock& operator=(const TIdleLock&) = delete;
+
+private:
+    TApplication& app_;
+};
+
+void DescribeUncaught(const TCurrentException& current)
+{
+    if (!current.held) {
+        DebugLn(kSenderNil);
+        return;
+    }
+    if (!current.object) {
+        DebugLn(kSender + CurrentTypeName());
+        return;
+    }
+    DebugLn(kSender + current.object->ClassName());
+    DebugLn(kExceptionIs + current.object->Message());
+    DumpExceptionBackTrace();
+}
+
+// The hook for exceptions that nothing catches, while the application
+// object captures exceptions. It runs on top of the frame that threw: the
+// stack has not been unwound.
 [[noreturn]] void ExceptionOccurred()
 {
-    if (Application && std::current_exception())
-        Application->HandleException(Application);
-    std::exit(217);
+    static bool running = false;
+    DebugLn(kExceptionOccurred);
+    if (HaltingProgram || running)
+        Halt(0);
+    running = true;
+    DescribeUncaught(CurrentException());
+    if (Application)
+        Application->ReportCurrentException(Application);
+    Halt(kUncaughtExitCode);
 }
 
 // The end of the program: the forms go, then the application object; the
@@ -31,6 +114,7 @@ void ExitSequence()
     Application->DestroyComponents();
     delete Application;
     Application = nullptr;
+    FlushLog();
     std::fflush(stdout);
     std::fflush(stderr);
 }
@@ -89,7 +173,7 @@ void TApplication::Run()
             try {
                 HandleMessage();
             } catch (...) {
-                HandleException(this);
+                ReportCurrentException(this);
             }
         } else {
             HandleMessage();
@@ -108,22 +192,75 @@ void TApplication::HandleMessage()
 
 void TApplication::HandleException(TObject*)
 {
-    try {
-        std::rethrow_exception(std::current_exception());
-    } catch (const Exception& e) {
-        std::printf("%s\n", e.Message().c_str());
-    } catch (...) {
+    if (Has(TApplicationFlag::AppHandlingException)) {
+        DebugLn(kAnotherException);
+        HaltingProgram = true;
+        DumpExceptionBackTrace();
+        Halt(0);
     }
-    std::fflush(stdout);
+    Include(TApplicationFlag::AppHandlingException);
+    const TCurrentException current = CurrentException();
+    if (!Has(TApplicationFlag::AppNoExceptionMessages) && !current.abort) {
+        DebugLn(current.object ? kHandleException + current.object->Message() : kStrangeException);
+        DumpExceptionBackTrace();
+    }
+    if (MainForm)
+        MainForm->ReleaseMouseCapture();
+    if (current.object && !current.abort)
+        ShowException(*current.object);
+    else if (!current.object)
+        // Nothing records where such an object was thrown: the address is
+        // that of the report's caller.
+        Logger().WriteStdout(ExceptionAtText(__builtin_return_address(0), nullptr));
+    Exclude(TApplicationFlag::AppHandlingException);
+}
+
+void TApplication::ReportCurrentException(TObject* Sender)
+{
+    try {
+        HandleException(Sender);
+    } catch (...) {
+        HandleException(Sender);
+    }
+}
+
+void TApplication::ShowException(const Exception& E)
+{
+    if (Has(TApplicationFlag::AppNoExceptionMessages))
+        return;
+    const std::string message = WithFullStop(MessageAsUtf8(E.Message()));
+    if (Terminated() || !AppInitialized()) {
+        Logger().WriteStdout(ExceptionAtText(E.RaiseAddress(), &message));
+        return;
+    }
+    int answer = 0;
+    {
+        TIdleLock lock(*this);
+        answer = MessageBox(ExceptionBoxText(message), GetTitle(), kBoxFlags);
+    }
+    if (answer == idOK)
+        return;
+    Include(TApplicationFlag::AppNoExceptionMessages);
+    HaltingProgram = true;
+    Halt(0);
+}
+
+int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags)
+{
+    return PromptUserForFlags(Text, Caption, Flags);
+}
+
+std::string TApplication::GetTitle() const
+{
+    if (!Title.empty())
+        return Title;
+    return ExePath().empty() ? std::string() : ExtractFileNameWithoutExt(ExePath());
 }
 
 void ReportDeliveredException() noexcept
 {
-    try {
-        if (Application)
-            Application->HandleException(nullptr);
-    } catch (...) {
-    }
+    if (Application)
+        Application->ReportCurrentException(nullptr);
 }
 
 void InitializePlatform(int& argc, char**& argv)

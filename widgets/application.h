@@ -30,7 +30,24 @@ public:
     void Run();
     void Terminate() { terminated_ = true; }
     void HandleMessage();
-    void HandleException(TObject* Sender);
+
+    // The report of the exception being handled: the log lines and the
+    // error box. An exception raised while one is reported ends the program.
+    [[gnu::noinline]] void HandleException(TObject* Sender);
+    virtual void ShowException(const Exception& E);
+    // Hands an exception that a guard caught to HandleException; one that
+    // the report itself raises comes back as a second exception.
+    void ReportCurrentException(TObject* Sender);
+    // 1 for OK, 2 for Cancel or a box closed without a button.
+    int MessageBox(const std::string& Text, const std::string& Caption, int Flags);
+    // Title, or else the running executable's file name without its
+    // extension; empty when neither is known.
+    std::string GetTitle() const;
+
+    // The application's idle processing waits while the count is above 0.
+    void DisableIdleHandler() { ++idleLockCount_; }
+    void EnableIdleHandler() { --idleLockCount_; }
+    int IdleLockCount() const { return idleLockCount_; }
 
     bool Terminated() const { return terminated_; }
     bool CaptureExceptions() const { return captureExceptions_; }
@@ -50,10 +67,15 @@ private:
     bool terminated_ = false;
     bool captureExceptions_ = true;
     unsigned flags_ = 0;
+    int idleLockCount_ = 0;
     std::terminate_handler previousTerminate_ = nullptr;
 };
 
 extern TApplication* Application;
+
+// Set just before a report ends the program; the hook for exceptions that
+// nothing catches then ends the process at once.
+extern bool HaltingProgram;
 
 // Brings the platform up as the program's start-up does before the program
 // block: the locale, the environment, the application object and GTK.

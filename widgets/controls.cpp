@@ -60,3 +60,4 @@ void TControl::MouseUp(const TMouseEvent&) {}
 void TControl::MouseEnter() {}
 void TControl::MouseLeave() {}
 void TControl::CancelMode() {}
+bool TControl::DialogChar(char32_t) { return false; }

@@ -18,6 +18,8 @@ struct TMouseEvent {
     int Y = 0;
     TMouseButton Button = TMouseButton::mbLeft;
     guint32 Time = 0;
+    // For a left press: its count in the current series, 1 to 4.
+    int Count = 1;
 };
 
 class TControl : public TComponent {
@@ -57,6 +59,8 @@ public:
     virtual void MouseLeave();
     // The form lets go of the mouse on the control's behalf.
     virtual void CancelMode();
+    // A character typed with Alt; true when the control took it.
+    virtual bool DialogChar(char32_t character);
 
 protected:
     // Called after the caption has changed.

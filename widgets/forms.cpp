@@ -1,10 +1,12 @@
 #include "forms.h"
 
 #include "application.h"
+#include "clicks.h"
 #include "guard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 bool RequireDerivedFormResource = false;
@@ -19,6 +21,20 @@ constexpr auto kDecorations = static_cast<GdkWMDecoration>(
     | GDK_DECOR_MAXIMIZE);
 constexpr auto kFunctions = static_cast<GdkWMFunction>(
     GDK_FUNC_RESIZE | GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE);
+
+// The pixel that holds a point of the event's fractional coordinates.
+int Pixel(double coordinate)
+{
+    return static_cast<int>(std::floor(coordinate));
+}
+
+TPress PressOf(const GdkEventButton& event, int x, int y)
+{
+    const TPressReport report = event.type == GDK_2BUTTON_PRESS   ? TPressReport::Double
+                                : event.type == GDK_3BUTTON_PRESS ? TPressReport::Triple
+                                                                  : TPressReport::Ordinary;
+    return {report, event.time, reinterpret_cast<std::uintptr_t>(event.window), x, y};
+}
 
 TMouseButton ButtonOf(guint button)
 {
@@ -74,6 +90,8 @@ void TCustomForm::CreateHandle()
     g_signal_connect(client_, "motion-notify-event", G_CALLBACK(OnMotion), this);
     g_signal_connect(client_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
     g_signal_connect(client_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
+    g_signal_connect(client_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
     ApplyIcon();
 }
 
@@ -187,11 +205,18 @@ TControl* TCustomForm::ControlAt(int x, int y) const
     return nullptr;
 }
 
-TMouseEvent TCustomForm::Relative(const TControl& control, double x, double y, guint32 time,
-                                  guint button) const
+TControl* TCustomForm::VisibleControlAt(int x, int y) const
 {
-    return {static_cast<int>(std::floor(x)) - control.Left(), static_cast<int>(std::floor(y)) - control.Top(),
-            ButtonOf(button), time};
+    // A control cut off by a small window is not under the pointer where
+    // it is cut off.
+    if (!client_ || x < 0 || y < 0 || x >= client_->allocation.width || y >= client_->allocation.height)
+        return nullptr;
+    return ControlAt(x, y);
+}
+
+TMouseEvent TCustomForm::Relative(const TControl& control, int x, int y, guint32 time, guint button) const
+{
+    return {x - control.Left(), y - control.Top(), ButtonOf(button), time};
 }
 
 void TCustomForm::Track(TControl* control)
@@ -217,41 +242,71 @@ void TCustomForm::Expose(const GdkEventExpose& event)
 
 void TCustomForm::ButtonPress(const GdkEventButton& event)
 {
-    if (event.type != GDK_BUTTON_PRESS)
+    const int x = Pixel(event.x);
+    const int y = Pixel(event.y);
+    int count = 1;
+    if (event.button == 1) {
+        const std::optional<int> counted = PressRecord.Count(PressOf(event, x, y));
+        if (!counted)
+            return;
+        count = *counted;
+    } else if (event.type != GDK_BUTTON_PRESS) {
         return;
-    TControl* target = capture_ ? capture_ : ControlAt(static_cast<int>(event.x), static_cast<int>(event.y));
-    if (!target)
+    }
+    TControl* target = capture_ ? capture_ : ControlAt(x, y);
+    if (event.button == 1 && !capture_)
+        capture_ = target ? target : this;
+    if (!target || target == this)
         return;
-    if (event.button == 1)
-        capture_ = target;
-    target->MouseDown(Relative(*target, event.x, event.y, event.time, event.button));
+    TMouseEvent mouse = Relative(*target, x, y, event.time, event.button);
+    mouse.Count = count;
+    target->MouseDown(mouse);
 }
 
 void TCustomForm::ButtonRelease(const GdkEventButton& event)
 {
-    TControl* target = capture_ ? capture_ : ControlAt(static_cast<int>(event.x), static_cast<int>(event.y));
+    const int x = Pixel(event.x);
+    const int y = Pixel(event.y);
+    TControl* target = capture_ ? capture_ : ControlAt(x, y);
     if (event.button == 1)
         capture_ = nullptr;
-    if (target)
-        target->MouseUp(Relative(*target, event.x, event.y, event.time, event.button));
-    Track(ControlAt(static_cast<int>(event.x), static_cast<int>(event.y)));
+    // Enter and leave first, so that the click stays the release's last act.
+    Track(VisibleControlAt(x, y));
+    if (target && target != this)
+        target->MouseUp(Relative(*target, x, y, event.time, event.button));
 }
 
 void TCustomForm::Motion(const GdkEventMotion& event)
 {
-    const int x = static_cast<int>(event.x);
-    const int y = static_cast<int>(event.y);
-    Track(ControlAt(x, y));
-    if (TControl* target = capture_ ? capture_ : ControlAt(x, y))
-        target->MouseMove(Relative(*target, event.x, event.y, event.time, 0));
+    const int x = Pixel(event.x);
+    const int y = Pixel(event.y);
+    Track(VisibleControlAt(x, y));
+    TControl* target = capture_ ? capture_ : VisibleControlAt(x, y);
+    if (target && target != this)
+        target->MouseMove(Relative(*target, x, y, event.time, 0));
 }
 
 void TCustomForm::Crossing(const GdkEventCrossing& event)
 {
     if (event.type == GDK_ENTER_NOTIFY)
-        Track(ControlAt(static_cast<int>(event.x), static_cast<int>(event.y)));
+        Track(VisibleControlAt(Pixel(event.x), Pixel(event.y)));
     else
         Track(nullptr);
+}
+
+bool TCustomForm::KeyPress(const GdkEventKey& event)
+{
+    // Alt with a character goes to the controls in turn, for their
+    // accelerators; every other key is left alone.
+    if (!(event.state & GDK_MOD1_MASK))
+        return false;
+    const gunichar character = gdk_keyval_to_unicode(event.keyval);
+    if (character == 0)
+        return false;
+    for (TControl* control : controls_)
+        if (control->DialogChar(character))
+            return true;
+    return false;
 }
 
 void TCustomForm::OnRealize(GtkWidget* widget, gpointer)
@@ -298,4 +353,19 @@ gboolean TCustomForm::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer s
 {
     Deliver([&] { static_cast<TCustomForm*>(self)->Crossing(*event); });
     return FALSE;
+}
+
+gboolean TCustomForm::OnGrabBroken(GtkWidget*, GdkEvent*, gpointer self)
+{
+    // Another grab took the pointer: the press under way can never be
+    // released here.
+    Deliver([self] { static_cast<TCustomForm*>(self)->ReleaseMouseCapture(); });
+    return FALSE;
+}
+
+gboolean TCustomForm::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self)
+{
+    bool handled = false;
+    Deliver([&] { handled = static_cast<TCustomForm*>(self)->KeyPress(*event); });
+    return handled;
 }

@@ -43,7 +43,8 @@ public:
     const std::vector<TControl*>& Controls() const { return controls_; }
     void InvalidateRect(const GdkRectangle& rect);
 
-    // The control that holds the mouse capture, if any.
+    // What holds the mouse from a left press until its release: the
+    // control pressed, or the form itself for a press beside the controls.
     TControl* MouseCapture() const { return capture_; }
     void ReleaseMouseCapture();
 
@@ -56,8 +57,11 @@ protected:
 private:
     void CreateHandle();
     void ApplyIcon();
+    // The control whose rectangle holds a point of the client area; the
+    // visible one only when the point lies inside the client area too.
     TControl* ControlAt(int x, int y) const;
-    TMouseEvent Relative(const TControl& control, double x, double y, guint32 time, guint button) const;
+    TControl* VisibleControlAt(int x, int y) const;
+    TMouseEvent Relative(const TControl& control, int x, int y, guint32 time, guint button) const;
     void Track(TControl* control);
 
     void Expose(const GdkEventExpose& event);
@@ -65,6 +69,7 @@ private:
     void ButtonRelease(const GdkEventButton& event);
     void Motion(const GdkEventMotion& event);
     void Crossing(const GdkEventCrossing& event);
+    bool KeyPress(const GdkEventKey& event);
 
     static void OnRealize(GtkWidget* widget, gpointer self);
     static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -73,6 +78,8 @@ private:
     static gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
     static gboolean OnCrossing(GtkWidget* widget, GdkEventCrossing* event, gpointer self);
+    static gboolean OnGrabBroken(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
 
     int clientWidth_ = 0;
     int clientHeight_ = 0;

@@ -1,10 +1,28 @@
 #include "speedbutton.h"
 
+#include "clicks.h"
 #include "forms.h"
-#include "gtkutil.h"
 
-#include <gtk/gtk.h>
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+struct TLook {
+    GtkStateType state;
+    GtkShadowType shadow;
+};
+
+TLook LookOf(TButtonState state)
+{
+    switch (state) {
+    case TButtonState::bsHot: return {GTK_STATE_PRELIGHT, GTK_SHADOW_OUT};
+    case TButtonState::bsDown: return {GTK_STATE_ACTIVE, GTK_SHADOW_IN};
+    default: return {GTK_STATE_NORMAL, GTK_SHADOW_OUT};
+    }
+}
+
+} // namespace
 
 void TSpeedButton::SetState(TButtonState state)
 {
@@ -14,13 +32,23 @@ void TSpeedButton::SetState(TButtonState state)
     Invalidate();
 }
 
+void TSpeedButton::TextChanged()
+{
+    static_assert(!AutoSize, "a new caption keeps the button's size");
+    caption_.SetCaption(Caption(), ShowAccelChar);
+    Invalidate();
+}
+
 void TSpeedButton::MouseDown(const TMouseEvent& event)
 {
     if (event.Button != TMouseButton::mbLeft)
         return;
     held_ = true;
-    clickMark_ = true;
     SetState(TButtonState::bsDown);
+    if (TPressRecord::IsDouble(event.Count))
+        Click();
+    else
+        clickMark_ = true;
 }
 
 void TSpeedButton::MouseMove(const TMouseEvent& event)
@@ -31,10 +59,12 @@ void TSpeedButton::MouseMove(const TMouseEvent& event)
 
 void TSpeedButton::MouseUp(const TMouseEvent& event)
 {
-    if (event.Button != TMouseButton::mbLeft || !held_)
+    static_assert(GroupIndex == 0 && !AllowAllUp && !Down, "the button never stays down");
+    if (event.Button != TMouseButton::mbLeft)
         return;
-    held_ = false;
-    SetState(UpState());
+    if (std::exchange(held_, false))
+        SetState(UpState());
+    // The click is the last thing the release does.
     if (std::exchange(clickMark_, false) && Contains(event.X, event.Y))
         Click();
 }
@@ -60,34 +90,42 @@ void TSpeedButton::CancelMode()
     SetState(UpState());
 }
 
+bool TSpeedButton::DialogChar(char32_t character)
+{
+    if (!ShowAccelChar || !IsAccelerator(Accelerator(), character))
+        return false;
+    Click();
+    return true;
+}
+
+TRect TSpeedButton::ContentRect(const GtkStyle& style) const
+{
+    return {Left() + style.xthickness, Top() + style.ythickness, Width() - 2 * style.xthickness,
+            Height() - 2 * style.ythickness};
+}
+
 void TSpeedButton::Paint(GdkWindow* window, const GdkRectangle& area)
 {
     TCustomForm* form = Parent();
     GtkStyle* style = form ? form->ButtonStyle() : nullptr;
     if (!style)
         return;
-    GtkStateType gtkState = GTK_STATE_NORMAL;
-    GtkShadowType shadow = GTK_SHADOW_OUT;
-    if (state_ == TButtonState::bsHot)
-        gtkState = GTK_STATE_PRELIGHT;
-    else if (state_ == TButtonState::bsDown) {
-        gtkState = GTK_STATE_ACTIVE;
-        shadow = GTK_SHADOW_IN;
-    }
+    static_assert(!Flat && Transparent, "a raised push button, nothing filled under it");
+    static_assert(Margin == -1, "the caption is centred");
+    const TLook look = LookOf(state_);
+    // Transparent: nothing is filled first, the window's background shows
+    // wherever the theme's box leaves the rectangle bare.
     GdkRectangle clip = area;
-    gtk_paint_box(style, window, gtkState, shadow, &clip, form->ClientWidget(), "button", Left(), Top(), Width(),
-                  Height());
-    if (Caption().empty())
+    gtk_paint_box(style, window, look.state, look.shadow, &clip, form->ClientWidget(), "button", Left(), Top(),
+                  Width(), Height());
+    if (!ShowCaption)
         return;
-    GObjectPtr<PangoLayout> layout(gtk_widget_create_pango_layout(form->ClientWidget(), Caption().c_str()));
-    int textWidth = 0, textHeight = 0;
-    pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
-    const int contentLeft = Left() + style->xthickness;
-    const int contentTop = Top() + style->ythickness;
-    const int contentWidth = Width() - 2 * style->xthickness;
-    const int contentHeight = Height() - 2 * style->ythickness;
-    const int shift = state_ == TButtonState::bsDown ? 1 : 0;
-    gtk_paint_layout(style, window, gtkState, TRUE, &clip, form->ClientWidget(), "button",
-                     contentLeft + (contentWidth - textWidth) / 2 + shift,
-                     contentTop + (contentHeight - textHeight) / 2 + shift, layout.get());
+    // The caption is cut at the content area's right edge and at the
+    // button's own left edge.
+    const TRect content = ContentRect(*style);
+    const int left = std::max(area.x, Left());
+    const int right = std::min(area.x + area.width, content.Right());
+    const GdkRectangle textClip{left, area.y, right - left, area.height};
+    caption_.Draw(style, window, form->ClientWidget(), look.state, content, textClip,
+                  state_ == TButtonState::bsDown);
 }

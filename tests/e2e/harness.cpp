@@ -393,6 +393,16 @@ Window WaitForWindow(const Program& program, const std::string& title, Clock::du
     return found;
 }
 
+void AnswerErrorBox(const Program& program, const char* key)
+{
+    const Window box = WaitForWindow(program, "Tamrisk");
+    const Geometry g = WindowGeometry(box);
+    MovePointer(g.x + g.width / 2, g.y + 4);
+    Settle();
+    TapKey(key);
+    Eventually([&] { return !IsMapped(box); });
+}
+
 Geometry WindowGeometry(Window window)
 {
     Display* d = XServer::Get().display();

@@ -102,6 +102,10 @@ private:
 Window WaitForWindow(const Program& program, const std::string& title = "Form1",
                      Clock::duration timeout = Patience());
 std::string WindowTitle(Window window);
+// Answers the program's error box (titled "Tamrisk") from the keyboard:
+// "Return" for OK, "Escape" for Cancel. Without a window manager the
+// keyboard follows the pointer, so the pointer goes onto the box first.
+void AnswerErrorBox(const Program& program, const char* key = "Return");
 bool IsMapped(Window window);
 
 struct Geometry {

@@ -117,9 +117,8 @@ TEST(Lookup, ButtonShowsLineZeroOfWhatTheClientAtUsrBinCurlWrote)
     // No line: the failure is reported and the caption stays.
     client.SetAnswer("");
     Lookup(window, client);
+    AnswerErrorBox(program);
     EXPECT_TRUE(*Button(window) == *other);
-    EXPECT_TRUE(Eventually([&] { return program.Stdout().find("List index (0) out of bounds") != std::string::npos; }))
-        << program.Stdout();
 
     // A break alone: an empty caption, and no failure.
     client.SetAnswer("\n");
@@ -130,7 +129,11 @@ TEST(Lookup, ButtonShowsLineZeroOfWhatTheClientAtUsrBinCurlWrote)
 
     ClickAt(window, kExitX, kExitY);
     EXPECT_EQ(program.Wait(), 0);
-    EXPECT_EQ(Split(program.Stdout(), '\n').size(), 1u) << program.Stdout();
+    // One report, for the empty answer, and nothing else.
+    const std::string out = program.Stdout();
+    EXPECT_EQ(out.rfind("TApplication.HandleException List index (0) out of bounds\n  Stack trace:\n", 0), 0u)
+        << out;
+    EXPECT_EQ(out.find("TApplication", 1), std::string::npos) << out;
 }
 
 // Descriptors that the test itself passes on across exec, from whatever
@@ -185,16 +188,15 @@ TEST(Lookup, NoClientAtUsrBinCurlAndNothingInPathIsReported)
     const auto before = Button(window);
 
     ClickAt(window, kGetIPX, kGetIPY);
-    EXPECT_TRUE(Eventually([&] {
-        return program.Stdout().find("Executable not found: \"/usr/bin/curl\"") != std::string::npos;
-    })) << program.Stdout();
-    Settle(300ms);
+    AnswerErrorBox(program);
     EXPECT_EQ(Children(program.Pid()), "") << "a child was made";
     EXPECT_TRUE(*Button(window) == *before);
     EXPECT_TRUE(client.Record().empty());
 
     ClickAt(window, kExitX, kExitY);
     EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(program.Stdout().rfind("TApplication.HandleException Executable not found: \"/usr/bin/curl\"\n", 0), 0u)
+        << program.Stdout();
 }
 
 TEST(Lookup, PathEntryHoldingUsrBinCurlBelowItRunsThatFile)

@@ -164,6 +164,12 @@ TEST(Startup, WithoutResourceFileTheDefaultLookAndTheCopyStillWorks)
 TEST(Startup, WithoutDescriptionNoWindowAndTheResourceFailure)
 {
     Program program({.program = TAMRISK_NOFORM_EXE});
+    // The failure's error box, answered with OK from the keyboard.
+    const Window box = WaitForWindow(program, "Tamrisk-noform");
+    const Geometry g = WindowGeometry(box);
+    MovePointer(g.x + g.width / 2, g.y + 4);
+    Settle();
+    TapKey("Return");
     EXPECT_EQ(program.Wait(), 217);
     EXPECT_NE(program.Stdout().find("Form resource TForm1 not found. For resourceless forms CreateNew "
                                     "constructor must be used. See the global variable "

@@ -1,0 +1,152 @@
+// Repainting the window with long captions on the wide button: a 40-character
+// one and megabyte ones, against a repaint with the stored caption, all in
+// the same run. Also setting a new caption and its first repaint, which
+// include reading and measuring it. Medians of alternating rounds.
+
+#include "harness.h"
+#include "widgets/application.h"
+#include "widgets/description.h"
+#include "widgets/forms.h"
+#include "widgets/speedbutton.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class TBenchForm : public TForm {
+public:
+    using TForm::TForm;
+    TSpeedButton* Wide = nullptr;
+};
+
+constexpr const char* kDescription = R"(object Bench: TBenchForm
+  Left = 263
+  Height = 149
+  Top = 164
+  Width = 320
+  Caption = 'Form1'
+  ClientHeight = 149
+  ClientWidth = 320
+  object Wide: TSpeedButton
+    Left = 2
+    Height = 56
+    Top = 88
+    Width = 312
+    Caption = 'Meine IP im Internet'
+  end
+  object Exit: TSpeedButton
+    Left = 168
+    Height = 71
+    Top = 8
+    Width = 146
+    Caption = 'X'
+  end
+end
+)";
+
+void Pump()
+{
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+    gdk_window_process_all_updates();
+    gdk_display_sync(gdk_display_get_default());
+}
+
+// One repaint of the whole client area, until the X server has drawn it.
+double RepaintMs(TCustomForm& form)
+{
+    const auto start = e2e::Clock::now();
+    gtk_widget_queue_draw(form.ClientWidget());
+    gdk_window_process_all_updates();
+    gdk_display_sync(gdk_display_get_default());
+    return std::chrono::duration<double, std::milli>(e2e::Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string Repeat(const std::string& piece, std::size_t size)
+{
+    std::string text;
+    while (text.size() < size)
+        text += piece;
+    text.resize(size);
+    return text;
+}
+
+struct Case {
+    const char* name;
+    std::string caption;
+    std::vector<double> repaint;
+    std::vector<double> first;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    e2e::XServer::Get();
+    InitializePlatform(argc, argv);
+    const TPublishedClass published{"TBenchForm", {PublishedField("Wide", &TBenchForm::Wide)}, {}};
+    TBenchForm form(nullptr);
+    ReadDescription(form, published, kDescription);
+    form.Show();
+    for (int i = 0; i < 50; ++i) {
+        Pump();
+        std::this_thread::sleep_for(5ms);
+    }
+
+    const std::size_t mib = 1 << 20;
+    std::vector<Case> cases{
+        {"stored caption (baseline)", "Meine IP im Internet", {}, {}},
+        {"40 characters", "2001:0db8:85a3:0000:0000:8a2e:0370:7334 ", {}, {}},
+        {"1 MiB of addresses", Repeat("203.0.113.7 ", mib), {}, {}},
+        {"1 MiB of words", Repeat("Meine IP im Internet AVATAR Wolf ", mib), {}, {}},
+        {"1 MiB of invalid bytes", Repeat("\xFF", mib), {}, {}},
+        {"1 MiB of many scripts",
+         Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "
+                "\xD8\xB3\xD9\x84 ",
+                mib),
+         {},
+         {}},
+        {"1 MiB of distinct CJK", [] {
+             std::string text;
+             char buffer[6];
+             for (gunichar c = 0x4E00; text.size() < (1 << 20); c = c < 0x9FFF ? c + 1 : 0x4E00)
+                 text.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(c, buffer)));
+             return text;
+         }(), {}, {}},
+    };
+
+    constexpr int kRounds = 7;
+    constexpr int kRepaints = 30;
+    for (int round = 0; round < kRounds; ++round)
+        for (Case& c : cases) {
+            form.Wide->SetText("");
+            Pump();
+            const auto start = e2e::Clock::now();
+            form.Wide->SetText(c.caption);
+            RepaintMs(form);
+            c.first.push_back(std::chrono::duration<double, std::milli>(e2e::Clock::now() - start).count());
+            for (int i = 0; i < kRepaints; ++i)
+                c.repaint.push_back(RepaintMs(form));
+        }
+
+    const double base = Median(cases[0].repaint);
+    const double baseFirst = Median(cases[0].first);
+    std::printf("%-28s %12s %8s %14s %8s\n", "caption", "repaint ms", "ratio", "set+paint ms", "ratio");
+    for (const Case& c : cases) {
+        const double repaint = Median(c.repaint);
+        const double first = Median(c.first);
+        std::printf("%-28s %12.3f %8.2f %14.3f %8.2f\n", c.name, repaint, repaint / base, first, first / baseFirst);
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "runtime/sysutils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase {
+    std::string path;
+    std::string name;
+};
+
+class FileNameWithoutExt : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameWithoutExt, DropsTheFolderAndTheLastExtension)
+{
+    EXPECT_EQ(ExtractFileNameWithoutExt(GetParam().path), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(SysUtils, FileNameWithoutExt,
+                         ::testing::Values(NameCase{"/usr/local/bin/Tamrisk", "Tamrisk"},
+                                           NameCase{"/opt/Tamrisk.bin", "Tamrisk"},
+                                           NameCase{"/opt/a.b.c", "a.b"},
+                                           NameCase{"/opt/v1.2/Tamrisk", "Tamrisk"},
+                                           NameCase{"/opt/.hidden", ".hidden"},
+                                           NameCase{"Tamrisk-noform", "Tamrisk-noform"},
+                                           NameCase{"", ""}));
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "caption.h"
+
+#include <glib.h>
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+// The character at the front of bytes: its code point (0 for one that
+// stands as U+FFFD) and how many bytes it takes.
+struct TUnit {
+    char32_t code;
+    std::size_t length;
+};
+
+TUnit NextUnit(std::string_view bytes)
+{
+    if (bytes.front() == '\0')
+        return {0, 1};
+    const gunichar c = g_utf8_get_char_validated(bytes.data(), static_cast<gssize>(bytes.size()));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
+        return {0, 1};
+    return {c, static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(bytes.front())])};
+}
+
+} // namespace
+
+TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
+{
+    TCaptionText result;
+    result.text.reserve(caption.size());
+    bool marked = false;  // a single "&" has been seen
+    bool marking = false; // and the next character is the one it marks
+    std::size_t i = 0;
+    while (i < caption.size()) {
+        if (showAccelChar && caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') {
+                result.text += '&';
+                i += 2;
+                continue;
+            }
+            marking = !marked && i + 1 < caption.size();
+            marked = true;
+            ++i;
+            continue;
+        }
+        const TUnit unit = NextUnit(caption.substr(i));
+        const std::size_t begin = result.text.size();
+        if (unit.code == 0)
+            result.text += kReplacement;
+        else
+            result.text.append(caption.substr(i, unit.length));
+        if (marking) {
+            result.underlineBegin = begin;
+            result.underlineEnd = result.text.size();
+            result.accelerator = unit.code;
+            marking = false;
+        }
+        i += unit.length;
+    }
+    return result;
+}
+
+bool IsAccelerator(char32_t accelerator, char32_t typed)
+{
+    if (accelerator == 0 || typed == 0)
+        return false;
+    return g_unichar_tolower(accelerator) == g_unichar_tolower(typed)
+           || g_unichar_toupper(accelerator) == g_unichar_toupper(typed);
+}
+
+TPoint CaptionOrigin(const TRect& content, int width, int height, bool down)
+{
+    const int shift = down ? 1 : 0;
+    // Integer division in C++ rounds toward zero, as the placement wants.
+    return {content.left + (content.width - width) / 2 + shift, content.top + (content.height - height) / 2 + shift};
+}
