@@ -525,7 +525,7 @@ void SendDelete(Window window)
 void Settle(Clock::duration pause)
 {
     XSync(XServer::Get().display(), False);
-    std::this_thread::sleep_for(pause);
+    std::this_thread::sleep_for(Patience(pause));
 }
 
 Snapshot::Snapshot(Window window, int x, int y, int width, int height) : width_(width), height_(height)

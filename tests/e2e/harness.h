@@ -130,7 +130,8 @@ void ClickAt(Window window, int x, int y, int button = 1);
 // The window manager's close: WM_DELETE_WINDOW.
 void SendDelete(Window window);
 // Waits until the X server has handled all that was sent and the program
-// had a moment to answer.
+// had a moment to answer. The moment is stretched like Patience: a test that
+// weighs it against a child's own pace stretches that pace too.
 void Settle(Clock::duration pause = 150ms);
 
 // The pixels of a window's area, read back from the X server.

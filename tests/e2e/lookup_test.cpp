@@ -37,6 +37,12 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
+// A pace of the client's, stretched as Settle stretches its pauses.
+long Stretched(int ms)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Patience(std::chrono::milliseconds(ms))).count();
+}
+
 // A stand-in client whose answer the test can change between clicks, and
 // the record of its runs: one line at each start (the file it ran from,
 // then its arguments) and "end" at each end.
@@ -47,7 +53,7 @@ public:
     std::vector<std::string> Env(int sleepMs = 0) const
     {
         return {"STANDIN_RECORD=" + dir_.Path() + "/record", "STANDIN_OUTPUT_FILE=" + dir_.Path() + "/answer",
-                "STANDIN_SLEEP_MS=" + std::to_string(sleepMs)};
+                "STANDIN_SLEEP_MS=" + std::to_string(Stretched(sleepMs))};
     }
     std::vector<std::string> Record() const { return Split(dir_.Read("record"), '\n'); }
     bool Recorded(std::size_t lines) const { return Record().size() >= lines; }
@@ -68,7 +74,7 @@ std::unique_ptr<Snapshot> Button(Window window)
 {
     const Geometry g = WindowGeometry(window);
     MovePointer(g.x + kGetIPX, g.y + kGetIPY);
-    Settle(Patience(300ms)); // an emulated program's first redraws are slow
+    Settle(300ms);
     return std::make_unique<Snapshot>(window, kGetIPLeft, kGetIPTop, kGetIPWidth, kGetIPHeight);
 }
 

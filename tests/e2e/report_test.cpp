@@ -276,6 +276,8 @@ TEST(Report, TitleIsTheFileTheLinkLeadsToWithoutItsExtension)
 
 TEST(Report, TitleIsErrorWithoutThePathOfTheExecutable)
 {
+    if (Emulated())
+        GTEST_SKIP() << "qemu answers /proc/self/exe itself, /proc or not";
     TempDir dir;
     // No /proc: the system cannot say which file the process runs.
     Watched run({.program = NoFormCopy(dir), .mounts = {{"", "/proc"}}});
@@ -436,8 +438,12 @@ TEST(Report, SecondExceptionWhileTheBoxIsShownEndsTheProgram)
     // The second exception's own trace: raised in the probe, inside the box.
     ASSERT_LT(next + 2, lines.size());
     EXPECT_TRUE(lines[next + 2].ends_with("report_probe.cpp")) << lines[next + 2];
+#if !defined(__arm__)
+    // Debian's armhf GLib and GTK carry no unwind tables: there a trace ends
+    // at the first of their frames.
     EXPECT_NE(run.program().Stdout().find("gtk_dialog_run", run.program().Stdout().find(kAnother)),
               std::string::npos);
+#endif
     next = ExpectTrace(lines, next + 1);
     EXPECT_EQ(next, lines.size()) << run.program().Stdout();
 }

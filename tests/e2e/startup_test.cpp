@@ -213,7 +213,7 @@ TEST(Startup, IdleProgramSleepsWithoutTimers)
 {
     Program program({});
     const Window window = WaitForWindow(program);
-    Settle(Patience(500ms)); // the start-up's last drawing, slower when emulated
+    Settle(500ms);
     const auto before = Activity(program.Pid());
     std::this_thread::sleep_for(2s);
     const auto after = Activity(program.Pid());
