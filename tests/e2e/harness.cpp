@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "harness.h"
+#include "runtime/fd.h"
 
 #include <cerrno>
 #include <csignal>
@@ -259,8 +260,8 @@ Program::Program(LaunchOptions options)
 
     // The emulator lies in /usr/bin, which a test may cover with its mounts:
     // open it before them.
-    const int file = emulator.empty() ? -1 : open(emulator[0].c_str(), O_RDONLY | O_CLOEXEC);
-    if (!emulator.empty() && file < 0)
+    const Fd file(emulator.empty() ? -1 : open(emulator[0].c_str(), O_RDONLY | O_CLOEXEC));
+    if (!emulator.empty() && !file.Valid())
         Fail("open " + emulator[0]);
     const IdMaps maps;
     int out[2], err[2];
@@ -270,9 +271,7 @@ Program::Program(LaunchOptions options)
     if (pid_ < 0)
         Fail("fork");
     if (pid_ == 0)
-        StartChild(options, argv, envp, maps, file, out[1], err[1]);
-    if (file >= 0)
-        close(file);
+        StartChild(options, argv, envp, maps, file.Get(), out[1], err[1]);
     close(out[1]);
     close(err[1]);
     reader_ = std::thread([this, o = out[0], e = err[0]] { Collect(o, e); });
