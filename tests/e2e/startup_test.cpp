@@ -213,7 +213,15 @@ TEST(Startup, IdleProgramSleepsWithoutTimers)
 {
     Program program({});
     const Window window = WaitForWindow(program);
-    Settle(500ms);
+    // Its start is over once it has spent no processor time for a while: on
+    // a cold machine the first paint may still be loading fonts.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const long ticks = Activity(program.Pid()).first;
+            std::this_thread::sleep_for(500ms);
+            return Activity(program.Pid()).first == ticks;
+        },
+        Patience(60s)));
     const auto before = Activity(program.Pid());
     std::this_thread::sleep_for(2s);
     const auto after = Activity(program.Pid());
