@@ -56,14 +56,30 @@ void RecordParams(int argc, char** argv)
         params.emplace_back(argv[i]);
 }
 
+namespace {
+
+// Where the file name's last extension starts, or the path's end when it
+// has none; a dot that begins the name is no extension.
+std::size_t ExtensionStart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    return dot != std::string::npos && dot > name ? dot : path.size();
+}
+
+} // namespace
+
 std::string ExtractFileNameWithoutExt(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(name, ExtensionStart(path) - name);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext)
+{
+    return path.substr(0, ExtensionStart(path)) + ext;
 }
 
 void Halt(int ExitCode)

@@ -21,6 +21,10 @@ void RecordParams(int argc, char** argv);
 // "/opt/x/Tamrisk.bin" gives "Tamrisk".
 std::string ExtractFileNameWithoutExt(const std::string& path);
 
+// The path with the file name's last extension replaced by ext, or ext
+// appended when the name has none: "/opt/Tamrisk" gives "/opt/Tamrisk.gtkrc".
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
 // Ends the program with the exit status: the exit handlers run and the
 // streams are flushed; the stack is never unwound.
 [[noreturn]] void Halt(int ExitCode);

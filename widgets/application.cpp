@@ -119,17 +119,6 @@ void ExitSequence()
     std::fflush(stderr);
 }
 
-// The resource file beside the executable: its path with the extension
-// replaced by ".gtkrc", or ".gtkrc" appended when it has none.
-std::string GtkRcPath(const std::string& exe)
-{
-    if (exe.empty())
-        return {};
-    const std::size_t slash = exe.rfind('/');
-    const std::size_t dot = exe.rfind('.');
-    const std::size_t stem = dot != std::string::npos && dot > slash + 1 ? dot : exe.size();
-    return exe.substr(0, stem) + ".gtkrc";
-}
 
 } // namespace
 
@@ -271,7 +260,8 @@ void InitializePlatform(int& argc, char**& argv)
     Application = new TApplication(nullptr);
     std::atexit(&ExitSequence);
 
-    const std::string rc = GtkRcPath(ExePath());
+    // The resource file beside the executable, read when it exists.
+    const std::string rc = ExePath().empty() ? std::string() : ChangeFileExt(ExePath(), ".gtkrc");
     gtk_set_locale();
     gtk_init(&argc, &argv);
     RecordParams(argc, argv);

@@ -25,4 +25,23 @@ INSTANTIATE_TEST_SUITE_P(SysUtils, FileNameWithoutExt,
                                            NameCase{"Tamrisk-noform", "Tamrisk-noform"},
                                            NameCase{"", ""}));
 
+struct ExtCase {
+    std::string path;
+    std::string changed;
+};
+
+class ChangedFileExt : public ::testing::TestWithParam<ExtCase> {};
+
+TEST_P(ChangedFileExt, ReplacesTheLastExtensionOrAppends)
+{
+    EXPECT_EQ(ChangeFileExt(GetParam().path, ".gtkrc"), GetParam().changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(SysUtils, ChangedFileExt,
+                         ::testing::Values(ExtCase{"/usr/local/bin/Tamrisk", "/usr/local/bin/Tamrisk.gtkrc"},
+                                           ExtCase{"/opt/Tamrisk.bin", "/opt/Tamrisk.gtkrc"},
+                                           ExtCase{"/opt/a.b.c", "/opt/a.b.gtkrc"},
+                                           ExtCase{"/opt/v1.2/Tamrisk", "/opt/v1.2/Tamrisk.gtkrc"},
+                                           ExtCase{"/opt/.hidden", "/opt/.hidden.gtkrc"}));
+
 } // namespace
