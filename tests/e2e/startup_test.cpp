@@ -16,15 +16,21 @@ namespace {
 constexpr int kExitX = 168 + 146 / 2;
 constexpr int kExitY = 8 + 71 / 2;
 
-TEST(Startup, WindowMapsAtItsStoredPlaceAndSize)
+// The client area at the stored place and size.
+void ExpectStoredGeometry(Window window)
 {
-    Program program({});
-    const Window window = WaitForWindow(program);
     const Geometry g = WindowGeometry(window);
     EXPECT_EQ(g.x, 263);
     EXPECT_EQ(g.y, 164);
     EXPECT_EQ(g.width, 320);
     EXPECT_EQ(g.height, 149);
+}
+
+TEST(Startup, WindowMapsAtItsStoredPlaceAndSize)
+{
+    Program program({});
+    const Window window = WaitForWindow(program);
+    ExpectStoredGeometry(window);
     EXPECT_EQ(WindowTitle(window), "Form1");
 
     // flags, functions, decorations, input mode, status
@@ -87,11 +93,7 @@ TEST(Startup, GtkOptionsAndStrayArgumentsChangeNothing)
 {
     Program program({.args = {"--sync", "stray", "--another=1", "-x"}});
     const Window window = WaitForWindow(program);
-    const Geometry g = WindowGeometry(window);
-    EXPECT_EQ(g.x, 263);
-    EXPECT_EQ(g.y, 164);
-    EXPECT_EQ(g.width, 320);
-    EXPECT_EQ(g.height, 149);
+    ExpectStoredGeometry(window);
     SendDelete(window);
     EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(program.Stdout(), "");
