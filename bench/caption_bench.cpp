@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,32 +24,17 @@ class TBenchForm : public TForm {
 public:
     using TForm::TForm;
     TSpeedButton* Wide = nullptr;
+    void Ignore(TObject*) {}
 };
 
-constexpr const char* kDescription = R"(object Bench: TBenchForm
-  Left = 263
-  Height = 149
-  Top = 164
-  Width = 320
-  Caption = 'Form1'
-  ClientHeight = 149
-  ClientWidth = 320
-  object Wide: TSpeedButton
-    Left = 2
-    Height = 56
-    Top = 88
-    Width = 312
-    Caption = 'Meine IP im Internet'
-  end
-  object Exit: TSpeedButton
-    Left = 168
-    Height = 71
-    Top = 8
-    Width = 146
-    Caption = 'X'
-  end
-end
-)";
+// The window's stored description, as the program bundles it.
+std::string StoredDescription()
+{
+    std::ifstream in(TAMRISK_MAIN_LFM, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
 
 void Pump()
 {
@@ -95,9 +82,13 @@ int main(int argc, char** argv)
 {
     e2e::XServer::Get();
     InitializePlatform(argc, argv);
-    const TPublishedClass published{"TBenchForm", {PublishedField("Wide", &TBenchForm::Wide)}, {}};
+    // The program's own stored window, its names bound to the bench's.
+    const TPublishedClass published{"TForm1",
+                                    {PublishedField("sbGetIP", &TBenchForm::Wide)},
+                                    {PublishedMethod("sbGetIPClick", &TBenchForm::Ignore),
+                                     PublishedMethod("sbExitClick", &TBenchForm::Ignore)}};
     TBenchForm form(nullptr);
-    ReadDescription(form, published, kDescription);
+    ReadDescription(form, published, StoredDescription());
     form.Show();
     for (int i = 0; i < 50; ++i) {
         Pump();

@@ -3,7 +3,9 @@
 #include "widgets/application.h"
 #include "widgets/description.h"
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 // Last: Xlib's macros would spoil the headers above.
@@ -12,6 +14,18 @@
 namespace gui {
 
 namespace {
+
+// The window's stored description, as the program bundles it.
+const std::string& StoredDescription()
+{
+    static const std::string text = [] {
+        std::ifstream in(TAMRISK_MAIN_LFM, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }();
+    return text;
+}
 
 std::mutex warningsMutex;
 std::vector<std::string> warnings;
@@ -46,40 +60,14 @@ void StartPlatform()
 const TPublishedClass& Published()
 {
     static const TPublishedClass published{
-        "TProbe",
-        {PublishedField("Wide", &TProbe::Wide), PublishedField("Exit", &TProbe::Exit)},
-        {PublishedMethod("WideClick", &TProbe::WideClick), PublishedMethod("ExitClick", &TProbe::ExitClick)},
+        // The program's own stored window, its names bound to the probe's.
+        "TForm1",
+        {PublishedField("sbGetIP", &TProbe::Wide), PublishedField("sbExit", &TProbe::Exit)},
+        {PublishedMethod("sbGetIPClick", &TProbe::WideClick), PublishedMethod("sbExitClick", &TProbe::ExitClick)},
     };
     return published;
 }
 
-// The program's own window, by another class name.
-constexpr const char* kDescription = R"(object Probe: TProbe
-  Left = 263
-  Height = 149
-  Top = 164
-  Width = 320
-  Caption = 'Probe'
-  ClientHeight = 149
-  ClientWidth = 320
-  object Wide: TSpeedButton
-    Left = 2
-    Height = 56
-    Top = 88
-    Width = 312
-    Caption = 'Meine IP im Internet'
-    OnClick = WideClick
-  end
-  object Exit: TSpeedButton
-    Left = 168
-    Height = 71
-    Top = 8
-    Width = 146
-    Caption = 'X'
-    OnClick = ExitClick
-  end
-end
-)";
 
 } // namespace
 
@@ -130,7 +118,7 @@ void GuiTest::SetUp()
     StartPlatform();
     MoveAway();
     form_ = std::make_unique<TProbe>(nullptr);
-    ReadDescription(*form_, Published(), kDescription);
+    ReadDescription(*form_, Published(), StoredDescription());
     form_->HandleNeeded();
     g_signal_connect(form_->ClientWidget(), "expose-event", G_CALLBACK(CountExpose), this);
     form_->Show();
