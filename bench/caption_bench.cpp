@@ -3,7 +3,7 @@
 // the same run. Also setting a new caption and its first repaint, which
 // include reading and measuring it. Medians of alternating rounds.
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 #include "widgets/application.h"
 #include "widgets/description.h"
 #include "widgets/forms.h"

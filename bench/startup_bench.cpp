@@ -4,7 +4,7 @@
 // labelled button (the floor once any text is drawn). They alternate;
 // medians and ratios.
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <X11/Xlib.h>
 

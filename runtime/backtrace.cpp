@@ -1,8 +1,8 @@
-#include "backtrace.h"
+#include "runtime/backtrace.h"
 
-#include "exceptions.h"
-#include "log.h"
-#include "sysutils.h"
+#include "runtime/exceptions.h"
+#include "runtime/log.h"
+#include "runtime/sysutils.h"
 
 #include <array>
 #include <cinttypes>
@@ -11,7 +11,7 @@
 #include <exception>
 #include <memory>
 
-#include TAMRISK_LIBBACKTRACE_H
+#include <backtrace.h> // GCC's own libbacktrace
 
 namespace {
 

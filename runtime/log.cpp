@@ -1,6 +1,6 @@
-#include "log.h"
+#include "runtime/log.h"
 
-#include "sysutils.h"
+#include "runtime/sysutils.h"
 
 #include <cerrno>
 #include <cstdlib>

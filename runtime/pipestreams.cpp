@@ -1,4 +1,4 @@
-#include "pipestreams.h"
+#include "runtime/pipestreams.h"
 
 #include <algorithm>
 #include <array>

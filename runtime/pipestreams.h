@@ -2,7 +2,7 @@
 // The program's ends of the pipes to a child process: a writer on the child's
 // standard input, and readers on its standard output and standard error.
 
-#include "stream.h"
+#include "runtime/stream.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "process.h"
+#include "runtime/process.h"
 
-#include "exceptions.h"
-#include "sysutils.h"
+#include "runtime/exceptions.h"
+#include "runtime/sysutils.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,9 +2,9 @@
 // Starts a program directly, without a shell, with its standard streams as
 // pipes to the program, and collects it when it ends.
 
-#include "pipestreams.h"
-#include "processoptions.h"
-#include "stringlist.h"
+#include "runtime/pipestreams.h"
+#include "runtime/processoptions.h"
+#include "runtime/stringlist.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // A stream of bytes, and the stream over a file descriptor that the pipe
 // streams of a process build on.
 
-#include "fd.h"
+#include "runtime/fd.h"
 
 #include <cstddef>
 

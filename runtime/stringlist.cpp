@@ -1,7 +1,7 @@
-#include "stringlist.h"
+#include "runtime/stringlist.h"
 
-#include "exceptions.h"
-#include "sysutils.h"
+#include "runtime/exceptions.h"
+#include "runtime/sysutils.h"
 
 #include <array>
 

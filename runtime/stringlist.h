@@ -1,7 +1,7 @@
 #pragma once
 // A list of lines, in the order they were added or read.
 
-#include "stream.h"
+#include "runtime/stream.h"
 
 #include <string>
 #include <string_view>

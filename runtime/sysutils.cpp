@@ -1,4 +1,4 @@
-#include "sysutils.h"
+#include "runtime/sysutils.h"
 
 #include <cstdarg>
 #include <cstdio>

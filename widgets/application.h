@@ -2,9 +2,9 @@
 // The application object: it owns the forms, runs the event loop and
 // reports the exceptions that reach it.
 
-#include "classes.h"
-#include "forms.h"
-#include "icon.h"
+#include "widgets/classes.h"
+#include "widgets/forms.h"
+#include "widgets/icon.h"
 
 #include <exception>
 #include <memory>

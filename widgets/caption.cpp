@@ -1,4 +1,4 @@
-#include "caption.h"
+#include "widgets/caption.h"
 
 #include <glib.h>
 

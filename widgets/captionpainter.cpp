@@ -1,6 +1,6 @@
-#include "captionpainter.h"
+#include "widgets/captionpainter.h"
 
-#include "gtkutil.h"
+#include "widgets/gtkutil.h"
 
 #include <algorithm>
 #include <unordered_set>

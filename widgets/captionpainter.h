@@ -4,8 +4,8 @@
 // A long caption is measured from its characters' advances and only the
 // part that can fall inside the clip is laid out.
 
-#include "caption.h"
-#include "captionruler.h"
+#include "widgets/caption.h"
+#include "widgets/captionruler.h"
 
 #include <gtk/gtk.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "captionruler.h"
+#include "widgets/captionruler.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "classes.h"
+#include "widgets/classes.h"
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component)
 {

@@ -1,4 +1,4 @@
-#include "clicks.h"
+#include "widgets/clicks.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "widgets/controls.h"
 
-#include "forms.h"
+#include "widgets/forms.h"
 
 TControl::~TControl()
 {

@@ -3,7 +3,7 @@
 // client area. The graphic controls have no window of their own; the form
 // paints them and hands them their mouse events.
 
-#include "classes.h"
+#include "widgets/classes.h"
 
 #include <gdk/gdk.h>
 #include <string>

@@ -1,9 +1,9 @@
-#include "description.h"
+#include "widgets/description.h"
 
-#include "forms.h"
-#include "resources.h"
+#include "widgets/forms.h"
+#include "widgets/resources.h"
 #include "runtime/sysutils.h"
-#include "speedbutton.h"
+#include "widgets/speedbutton.h"
 
 #include <cctype>
 #include <cstdio>

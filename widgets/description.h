@@ -3,7 +3,7 @@
 // form builds its window, binding components to its published fields and
 // events to its published methods by name.
 
-#include "classes.h"
+#include "widgets/classes.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 
-#include "gtkutil.h"
+#include "widgets/gtkutil.h"
 
 #include <gtk/gtk.h>
 #include <vector>

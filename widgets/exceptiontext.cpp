@@ -1,6 +1,6 @@
-#include "exceptiontext.h"
+#include "widgets/exceptiontext.h"
 
-#include "gtkutil.h"
+#include "widgets/gtkutil.h"
 #include "runtime/sysutils.h"
 
 #include <cinttypes>

@@ -1,8 +1,8 @@
-#include "forms.h"
+#include "widgets/forms.h"
 
-#include "application.h"
-#include "clicks.h"
-#include "guard.h"
+#include "widgets/application.h"
+#include "widgets/clicks.h"
+#include "widgets/guard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Forms: top-level GTK windows whose client area holds graphic controls.
 
-#include "controls.h"
-#include "gtkutil.h"
+#include "widgets/controls.h"
+#include "widgets/gtkutil.h"
 
 #include <functional>
 #include <gtk/gtk.h>

@@ -1,7 +1,7 @@
-#include "icon.h"
+#include "widgets/icon.h"
 
-#include "exceptions.h"
-#include "sysutils.h"
+#include "runtime/exceptions.h"
+#include "runtime/sysutils.h"
 
 #include <cairo.h>
 

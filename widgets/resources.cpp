@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "widgets/resources.h"
 
 #include <gio/gio.h>
 #include <string>

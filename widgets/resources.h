@@ -1,7 +1,7 @@
 #pragma once
 // Named resources bundled into the executable.
 
-#include "gtkutil.h"
+#include "widgets/gtkutil.h"
 
 // The resource of that name ("TFORM1", "MAINICON"), or empty when the
 // executable holds none.

@@ -1,7 +1,7 @@
-#include "speedbutton.h"
+#include "widgets/speedbutton.h"
 
-#include "clicks.h"
-#include "forms.h"
+#include "widgets/clicks.h"
+#include "widgets/forms.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,8 +3,8 @@
 // form that holds them, never taking the keyboard focus. Only the left
 // mouse button presses them; every handled left press clicks once.
 
-#include "captionpainter.h"
-#include "controls.h"
+#include "widgets/captionpainter.h"
+#include "widgets/controls.h"
 
 #include <gtk/gtk.h>
 

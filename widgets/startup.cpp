@@ -2,7 +2,7 @@
 // block runs, with the real argument count and vector (the C library hands
 // them to start-up functions as it does to main).
 
-#include "application.h"
+#include "widgets/application.h"
 
 namespace {
 

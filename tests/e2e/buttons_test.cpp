@@ -1,7 +1,7 @@
 // The program's buttons as a user meets them: "X" closes the window only
 // when a left press on it is released on it.
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -3,7 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 #include "runtime/fd.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // shows the first line of its answer. The caption is seen in the button's
 // pixels, the client's side in what the stand-in records.
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

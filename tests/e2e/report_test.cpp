@@ -2,7 +2,7 @@
 // error box read back from the running program's GTK dialog, the answers
 // given with real mouse and keyboard input, and the exit statuses.
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <algorithm>
 #include <filesystem>

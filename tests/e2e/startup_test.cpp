@@ -1,7 +1,7 @@
 // Starting the program, its window, and the ways of closing it, as a user
 // meets them.
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <filesystem>
 #include <fstream>

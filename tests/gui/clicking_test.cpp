@@ -1,7 +1,7 @@
 // Clicking the speed buttons with real pointer and key events: when a press
 // clicks, how presses are counted, what the other buttons and keys do.
 
-#include "gui.h"
+#include "tests/gui/gui.h"
 
 #include <thread>
 

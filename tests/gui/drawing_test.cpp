@@ -2,7 +2,7 @@
 // the caption's place, the highlight, the background, resizing, and
 // captions that Pango must not see as they are.
 
-#include "gui.h"
+#include "tests/gui/gui.h"
 
 #include "widgets/captionpainter.h"
 

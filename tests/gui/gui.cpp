@@ -1,4 +1,4 @@
-#include "gui.h"
+#include "tests/gui/gui.h"
 
 #include "widgets/application.h"
 #include "widgets/description.h"

@@ -2,7 +2,7 @@
 // In-process GUI tests: GTK and the widgets in this process, its own Xvfb,
 // real input through XTest, pixels read back from the X server.
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 #include "widgets/forms.h"
 #include "widgets/speedbutton.h"
 

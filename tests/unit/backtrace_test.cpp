@@ -3,7 +3,7 @@
 #include "runtime/log.h"
 #include "runtime/sysutils.h"
 
-#include "temp_dir.h"
+#include "tests/unit/temp_dir.h"
 
 #include <cstdint>
 #include <fcntl.h>

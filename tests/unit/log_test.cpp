@@ -1,6 +1,6 @@
 #include "runtime/log.h"
 
-#include "temp_dir.h"
+#include "tests/unit/temp_dir.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

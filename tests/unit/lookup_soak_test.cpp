@@ -1,7 +1,7 @@
 // Many lookups in a row, a third of them failing, leave nothing behind: no
 // descriptor, no child or zombie, and no memory that keeps growing.
-#include "lookup_road.h"
-#include "test_support.h"
+#include "tests/unit/lookup_road.h"
+#include "tests/unit/test_support.h"
 
 #include "runtime/exceptions.h"
 

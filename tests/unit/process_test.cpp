@@ -1,6 +1,6 @@
-#include "line_cases.h"
-#include "lookup_road.h"
-#include "test_support.h"
+#include "tests/unit/line_cases.h"
+#include "tests/unit/lookup_road.h"
+#include "tests/unit/test_support.h"
 
 #include "runtime/exceptions.h"
 #include "runtime/process.h"

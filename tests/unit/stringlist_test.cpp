@@ -1,5 +1,5 @@
-#include "line_cases.h"
-#include "test_support.h"
+#include "tests/unit/line_cases.h"
+#include "tests/unit/test_support.h"
 
 #include "runtime/exceptions.h"
 #include "runtime/pipestreams.h"
