@@ -1,5 +1,7 @@
 #include "runtime/log.h"
 
+#include "runtime/linebreaks.h"
+#include "runtime/stream.h"
 #include "runtime/sysutils.h"
 
 #include <cerrno>
@@ -14,18 +16,6 @@ namespace {
 constexpr std::string_view kArgumentPrefix = "--debug-log=";
 constexpr std::string_view kVariableSuffix = "*_debuglog";
 constexpr std::string_view kCannotOpen = "Cannot open file: ";
-
-void WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 std::string CompletedPath(const std::string& name)
 {
@@ -53,18 +43,24 @@ std::string WithLfBreaks(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            out += c;
-            continue;
-        }
-        const char partner = c == '\r' ? '\n' : '\r';
-        if (i + 1 < text.size() && text[i + 1] == partner)
-            ++i;
-        out += '\n';
+    for (std::size_t from = 0; from < text.size();) {
+        const TLineEnd line = FindLineEnd(text, from, TLfCr::OneBreak);
+        out.append(text.substr(from, line.end - from));
+        if (line.next > line.end)
+            out += '\n';
+        from = line.next;
     }
     return out;
+}
+
+// Opens the log's file for appending, created when missing. A FIFO that
+// nobody reads makes the open fail at once instead of waiting for a reader.
+Fd OpenForAppending(const std::string& name)
+{
+    Fd fd(open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644));
+    if (fd.Valid())
+        fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 } // namespace
@@ -77,8 +73,6 @@ TLogger::TLogger(std::vector<std::string> params, std::string exePath, int stdou
 TLogger::~TLogger()
 {
     Flush();
-    if (ownsFd_)
-        close(fd_);
 }
 
 std::string TLogger::NamedFile() const
@@ -96,23 +90,24 @@ std::string TLogger::NamedFile() const
 
 void TLogger::Open()
 {
-    fd_ = stdoutFd_;
+    opened_ = true;
     const std::string name = NamedFile();
     if (!name.empty() && DirectoryExists(name)) {
-        const int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            fd_ = fd;
-            ownsFd_ = true;
-        } else {
+        file_ = OpenForAppending(name);
+        if (!file_.Valid())
             WriteAll(stdoutFd_, std::string(kCannotOpen) + name + "\n\n");
-        }
     }
     lineByLine_ = isatty(stdoutFd_) == 1;
 }
 
+int TLogger::Target() const noexcept
+{
+    return file_.Valid() ? file_.Get() : stdoutFd_;
+}
+
 void TLogger::Line(std::string_view text)
 {
-    if (fd_ < 0)
+    if (!opened_)
         Open();
     Emit(WithLfBreaks(text) + '\n');
 }
@@ -120,26 +115,26 @@ void TLogger::Line(std::string_view text)
 void TLogger::Emit(std::string_view bytes)
 {
     if (lineByLine_) {
-        WriteAll(fd_, bytes);
+        WriteAll(Target(), bytes);
         return;
     }
     buffer_ += bytes;
     std::size_t done = 0;
     for (; buffer_.size() - done >= kBufferSize; done += kBufferSize)
-        WriteAll(fd_, std::string_view(buffer_).substr(done, kBufferSize));
+        WriteAll(Target(), std::string_view(buffer_).substr(done, kBufferSize));
     buffer_.erase(0, done);
 }
 
 void TLogger::Flush()
 {
-    if (fd_ >= 0 && !buffer_.empty())
-        WriteAll(fd_, buffer_);
+    if (opened_ && !buffer_.empty())
+        WriteAll(Target(), buffer_);
     buffer_.clear();
 }
 
 void TLogger::WriteStdout(std::string_view text)
 {
-    if (fd_ == stdoutFd_)
+    if (!file_.Valid())
         Flush();
     WriteAll(stdoutFd_, text);
 }

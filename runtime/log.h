@@ -4,6 +4,8 @@
 // Where it goes is decided at the first line, so that the command line has
 // been recorded by then.
 
+#include "runtime/fd.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +36,15 @@ public:
 
 private:
     void Open();
+    // Where the lines go: the named file when it opened, else standard output.
+    int Target() const noexcept;
     void Emit(std::string_view bytes);
 
     std::vector<std::string> params_;
     std::string exePath_;
     int stdoutFd_;
-    int fd_ = -1;
-    bool ownsFd_ = false;
+    bool opened_ = false;
+    Fd file_;
     bool lineByLine_ = false;
     std::string buffer_;
 };

@@ -5,6 +5,7 @@
 #include "runtime/fd.h"
 
 #include <cstddef>
+#include <string_view>
 
 class TStream {
 public:
@@ -27,9 +28,13 @@ public:
     // One read(2), repeated while a signal interrupts it; a read that fails
     // otherwise counts as the end of the stream.
     std::size_t Read(void* buffer, std::size_t count) override;
-    // One write(2), repeated while a signal interrupts it; 0 when it fails.
+    // Writes all of buffer unless a write fails; says how much it wrote.
     std::size_t Write(const void* buffer, std::size_t count) override;
 
 private:
     Fd handle_;
 };
+
+// Writes all of bytes to fd, repeating write(2) after a partial write or a
+// signal; stops at the first failure. Says how many bytes it wrote.
+std::size_t WriteAll(int fd, std::string_view bytes) noexcept;
