@@ -28,11 +28,17 @@ std::size_t TInputPipeStream::Read(void* buffer, std::size_t count)
 
 bool TInputPipeStream::TakeIn()
 {
-    if (held_.empty() || held_.back().size + kChunk > kBlock)
-        held_.push_back(Block{std::make_unique_for_overwrite<char[]>(kBlock), 0});
+    const std::size_t room = std::min(kChunk, keepAtMost_ - taken_);
+    if (room == 0)
+        return Drain();
+    if (held_.empty() || held_.back().size + room > held_.back().capacity) {
+        const std::size_t capacity = std::min(kBlock, keepAtMost_ - taken_);
+        held_.push_back(Block{std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
+    }
     Block& back = held_.back();
-    const std::size_t n = THandleStream::Read(back.bytes.get() + back.size, kChunk);
+    const std::size_t n = THandleStream::Read(back.bytes.get() + back.size, room);
     back.size += n;
+    taken_ += n;
     if (back.size == 0)
         held_.pop_back();
     return n > 0;

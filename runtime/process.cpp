@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string_view>
@@ -167,6 +168,17 @@ int OutOfTheWay(int fd, int target) noexcept
     ::_exit(127);
 }
 
+// Throws away what the pipe holds now, without waiting for more, and at
+// most its capacity, so that a writer that goes on cannot keep the reader.
+void DrainWithoutWaiting(TInputPipeStream& pipe)
+{
+    const int fd = pipe.Handle();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    for (long left = capacity > 0 ? capacity : 65536; left > 0 && pipe.Drain(); left -= 65536) {
+    }
+}
+
 } // namespace
 
 TProcess::TProcess() = default;
@@ -209,39 +221,68 @@ void TProcess::Execute()
 void TProcess::HoldProgramEnds(Fd input, Fd output, Fd error)
 {
     input_ = std::make_unique<TOutputPipeStream>(std::move(input));
-    output_ = std::make_unique<TInputPipeStream>(std::move(output));
+    output_ = std::make_unique<TInputPipeStream>(std::move(output), kOutputKept);
     stderr_ = std::make_unique<TInputPipeStream>(std::move(error));
 }
 
 void TProcess::TakeInOutput()
 {
-    bool outputOpen = output_ && output_->Handle() >= 0;
-    bool errorOpen = stderr_ && stderr_->Handle() >= 0;
-    while (outputOpen || errorOpen) {
-        pollfd fds[2];
+    try {
+        ReadToTheEnd();
+    } catch (...) {
+        // Whatever went wrong, the child is not left behind uncollected.
+        if (output_)
+            output_->CloseHandle();
+        if (stderr_)
+            stderr_->CloseHandle();
+        if (options_.Contains(poWaitOnExit))
+            WaitOnExit();
+        throw;
+    }
+    if (options_.Contains(poWaitOnExit))
+        WaitOnExit();
+}
+
+// Standard output is read to its end. Standard error is read along with it,
+// so that the child never waits for room, up to its own end or, once the
+// child has ended, up to what it holds then: a process that the child left
+// behind may keep it open for as long as it likes. The child's end is seen in
+// the same poll through a pidfd; where the system has none, standard error
+// too is read to its end.
+void TProcess::ReadToTheEnd()
+{
+    TInputPipeStream* output = output_ && output_->Handle() >= 0 ? output_.get() : nullptr;
+    TInputPipeStream* error = stderr_ && stderr_->Handle() >= 0 ? stderr_.get() : nullptr;
+    const Fd childEnd(running_ ? static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)) : -1);
+    while (output || error) {
+        pollfd fds[3];
         nfds_t count = 0;
-        if (outputOpen)
-            fds[count++] = {.fd = output_->Handle(), .events = POLLIN, .revents = 0};
-        if (errorOpen)
-            fds[count++] = {.fd = stderr_->Handle(), .events = POLLIN, .revents = 0};
+        const auto watch = [&](int fd) {
+            fds[count] = {.fd = fd, .events = POLLIN, .revents = 0};
+            return &fds[count++];
+        };
+        const pollfd* outputReady = output ? watch(output->Handle()) : nullptr;
+        const pollfd* errorReady = error ? watch(error->Handle()) : nullptr;
+        const pollfd* ended = !output && childEnd.Valid() ? watch(childEnd.Get()) : nullptr;
         if (::poll(fds, count, -1) < 0) {
             if (errno == EINTR)
                 continue;
             // Cannot watch the pipes: give them up, so that the child cannot wait for room.
-            if (output_)
-                output_->CloseHandle();
-            if (stderr_)
-                stderr_->CloseHandle();
-            break;
+            if (output)
+                output->CloseHandle();
+            if (error)
+                error->CloseHandle();
+            return;
         }
-        nfds_t i = 0;
-        if (outputOpen && fds[i++].revents != 0)
-            outputOpen = output_->TakeIn();
-        if (errorOpen && fds[i].revents != 0)
-            errorOpen = stderr_->Drain();
+        if (outputReady && outputReady->revents != 0 && !output->TakeIn())
+            output = nullptr;
+        if (errorReady && errorReady->revents != 0 && !error->Drain())
+            error = nullptr;
+        if (ended && ended->revents != 0 && error) {
+            DrainWithoutWaiting(*error);
+            return;
+        }
     }
-    if (options_.Contains(poWaitOnExit))
-        WaitOnExit();
 }
 
 bool TProcess::Running()

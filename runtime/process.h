@@ -6,6 +6,7 @@
 #include "runtime/processoptions.h"
 #include "runtime/stringlist.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -15,6 +16,9 @@ public:
     static constexpr const char* kFailedToCreatePipes = "Failed to create pipes";
     static constexpr const char* kExecutableNotFound = "Executable not found: \"%s\"";
     static constexpr const char* kFailedToFork = "Failed to Fork process";
+    // The most of the child's standard output that is kept; the rest is read
+    // to its end and thrown away.
+    static constexpr std::size_t kOutputKept = 1024 * 1024;
 
     TProcess();
     // Closes every pipe end still open; the child is neither stopped nor waited for.
@@ -41,10 +45,11 @@ public:
     TInputPipeStream* Stderr() noexcept { return stderr_.get(); }
     void CloseInput() noexcept { input_.reset(); }
 
-    // Takes in the whole of the child's standard output, up to end of file,
-    // while throwing its standard error away as it comes, so that no amount of
-    // either can make the child wait; Output then serves what was taken in.
-    // With poWaitOnExit it then waits for the child's end.
+    // Takes in the child's standard output, up to end of file and keeping its
+    // first kOutputKept bytes, while throwing its standard error away as it
+    // comes, so that no amount of either can make the child wait; Output then
+    // serves what was kept. With poWaitOnExit it then waits for the child's
+    // end, also when taking in fails.
     void TakeInOutput();
 
     // Collects the child if it has ended meanwhile.
@@ -58,6 +63,7 @@ public:
 
 private:
     void HoldProgramEnds(Fd input, Fd output, Fd error);
+    void ReadToTheEnd();
     void Collected(int status) noexcept;
 
     std::string executable_;

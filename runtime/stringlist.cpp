@@ -1,20 +1,25 @@
 #include "runtime/stringlist.h"
 
 #include "runtime/exceptions.h"
+#include "runtime/linebreaks.h"
 #include "runtime/sysutils.h"
 
+#include <algorithm>
 #include <array>
 
-const std::string& TStringList::Get(int index) const
+std::string TStringList::Get(int index) const
 {
     if (index < 0 || index >= Count())
         throw EStringListError(Format(kIndexOutOfBounds, index));
-    return lines_[static_cast<std::size_t>(index)];
+    const auto i = static_cast<std::size_t>(index);
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return bytes_.substr(begin, ends_[i] - begin);
 }
 
-int TStringList::Add(std::string line)
+int TStringList::Add(std::string_view line)
 {
-    lines_.push_back(std::move(line));
+    bytes_ += line;
+    ends_.push_back(bytes_.size());
     return Count() - 1;
 }
 
@@ -24,25 +29,26 @@ void TStringList::LoadFromStream(TStream& stream)
     std::array<char, 64 * 1024> chunk;
     while (const std::size_t n = stream.Read(chunk.data(), chunk.size()))
         text.append(chunk.data(), n);
-    SetText(text);
+    SetText(std::move(text));
 }
 
-void TStringList::SetText(std::string_view text)
+// The breaks are taken out of the text where it lies, so that the lines
+// never need a second copy of it.
+void TStringList::SetText(std::string text)
 {
-    lines_.clear();
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r') {
-            ++i;
-            continue;
-        }
-        lines_.emplace_back(text.substr(start, i - start));
-        // CR LF is one break; LF CR is two.
-        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        start = i;
+    ends_.clear();
+    std::size_t kept = 0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const TLineEnd line = FindLineEnd(text, from, TLfCr::TwoBreaks);
+        // Forward copy onto the same text: the line only ever moves left.
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(line.end),
+                  text.begin() + static_cast<std::ptrdiff_t>(kept));
+        kept += line.end - from;
+        ends_.push_back(kept);
+        from = line.next;
     }
-    if (start < text.size())
-        lines_.emplace_back(text.substr(start));
+    text.resize(kept);
+    text.shrink_to_fit();
+    bytes_ = std::move(text);
 }

@@ -11,18 +11,21 @@ class TStringList {
 public:
     static constexpr const char* kIndexOutOfBounds = "List index (%d) out of bounds";
 
-    int Count() const noexcept { return static_cast<int>(lines_.size()); }
+    int Count() const noexcept { return static_cast<int>(ends_.size()); }
     // Raises EStringListError when there is no line `index`.
-    const std::string& Get(int index) const;
+    std::string Get(int index) const;
     // Appends a line and gives its index.
-    int Add(std::string line);
+    int Add(std::string_view line);
 
     // Replaces the lines with the whole text of `stream`, cut at CR LF, a lone
     // CR or a lone LF; a break at the very end starts no further line.
     void LoadFromStream(TStream& stream);
 
 private:
-    void SetText(std::string_view text);
+    void SetText(std::string text);
 
-    std::vector<std::string> lines_;
+    // The lines' bytes one after another, and where each line ends in them:
+    // a list of many short lines costs little more than their bytes.
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
 };

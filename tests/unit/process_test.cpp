@@ -11,10 +11,26 @@
 #include <fstream>
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+
+// This test program's own fork stands in front of the C library's, so that
+// a test can make it fail; otherwise it hands over to the real one.
+std::atomic<bool> g_failFork{false};
+
+extern "C" pid_t fork() noexcept
+{
+    if (g_failFork.load()) {
+        errno = EAGAIN;
+        return -1;
+    }
+    using Fork = pid_t (*)();
+    static const auto real = reinterpret_cast<Fork>(::dlsym(RTLD_NEXT, "fork"));
+    return real();
+}
 
 namespace {
 
@@ -220,12 +236,23 @@ TEST(Lookup, ANonZeroStatusStillShowsTheLine)
     EXPECT_EQ(process.ExitStatus(), 3);
 }
 
-void ExpectAddressThenFiller(const TStringList& lines, int fillerLines)
+// The stand-in writes the address and then filler lines of 1023 "x" each.
+// Only the first kOutputKept bytes are kept: the address, whole filler
+// lines, and the start of one more, exact to the byte.
+constexpr std::size_t kKeptFiller = TProcess::kOutputKept - std::size("203.0.113.7\n") + 1;
+constexpr int kWholeFillerLines = static_cast<int>(kKeptFiller / 1024);
+constexpr std::size_t kFillerRest = kKeptFiller % 1024;
+constexpr int kKeptLines = 1 + kWholeFillerLines + (kFillerRest > 0 ? 1 : 0);
+
+void ExpectAddressThenKeptFiller(const TStringList& lines)
 {
-    ASSERT_EQ(lines.Count(), 1 + fillerLines);
+    ASSERT_EQ(lines.Count(), kKeptLines);
     EXPECT_EQ(lines.Get(0), "203.0.113.7");
     EXPECT_EQ(lines.Get(1), std::string(1023, 'x'));
-    EXPECT_EQ(lines.Get(fillerLines), std::string(1023, 'x'));
+    EXPECT_EQ(lines.Get(kWholeFillerLines), std::string(1023, 'x'));
+    if (kFillerRest > 0) {
+        EXPECT_EQ(lines.Get(kKeptLines - 1), std::string(std::min<std::size_t>(kFillerRest, 1023), 'x'));
+    }
 }
 
 TEST(Lookup, TakesIn64MiBOnStandardOutputWhileAsMuchGoesToStandardError)
@@ -233,7 +260,7 @@ TEST(Lookup, TakesIn64MiBOnStandardOutputWhileAsMuchGoesToStandardError)
     ScopedEnv output("STANDIN_OUTPUT", Hex("203.0.113.7\n"));
     ScopedEnv out("STANDIN_STDOUT_MIB", "64");
     ScopedEnv err("STANDIN_STDERR_MIB", "64");
-    ExpectAddressThenFiller(RunWith(STANDIN_CLIENT), 64 * 1024);
+    ExpectAddressThenKeptFiller(RunWith(STANDIN_CLIENT));
 }
 
 TEST(Lookup, EndsWithAClientThatWritesWithoutReadingItsInput)
@@ -250,7 +277,42 @@ TEST(Lookup, EndsWithAClientThatWritesWithoutReadingItsInput)
     EXPECT_FALSE(process.Running());
     TStringList lines;
     lines.LoadFromStream(*process.Output());
-    ExpectAddressThenFiller(lines, 8 * 1024);
+    ExpectAddressThenKeptFiller(lines);
+}
+
+TStringList RunScript(const std::string& script)
+{
+    return RunWith("/bin/sh", {"-c", script});
+}
+
+// Only the first kOutputKept bytes are kept, whatever their lines.
+TEST(Lookup, KeepsTheFirstPartOfAnAnswerOfLineBreaksExactly)
+{
+    const TStringList lines = RunScript("printf '203.0.113.7\\n'; head -c 3145728 /dev/zero | tr '\\0' '\\n'");
+    ASSERT_EQ(lines.Count(), static_cast<int>(TProcess::kOutputKept - std::size("203.0.113.7\n") + 2));
+    EXPECT_EQ(lines.Get(0), "203.0.113.7");
+    EXPECT_EQ(lines.Get(lines.Count() - 1), "");
+}
+
+// A client may leave a process behind that holds only its standard error:
+// once the client has ended and its output is over, the take-in goes on.
+TEST(Lookup, GoesOnOnceTheClientHasEndedThoughItsStandardErrorIsStillHeld)
+{
+    test::TempDir dir;
+    const std::string over = (dir.Path() / "over").string();
+    const std::string pid = (dir.Path() / "pid").string();
+    TProcess process;
+    process.SetExecutable("/bin/sh");
+    process.Parameters().Add("-c");
+    process.Parameters().Add("echo 203.0.113.7; (sleep 60; echo >" + over + ") >/dev/null </dev/null & echo $! >" + pid);
+    const TStringList lines = RunLookup(process);
+    EXPECT_EQ(lines.Get(0), "203.0.113.7");
+    EXPECT_FALSE(process.Running());
+    EXPECT_FALSE(fs::exists(over)) << "the take-in waited for the process the client left behind";
+    pid_t leftBehind = 0;
+    std::ifstream(pid) >> leftBehind;
+    if (leftBehind > 0)
+        ::kill(leftBehind, SIGKILL);
 }
 
 std::atomic<int> g_alarms{0};
@@ -280,7 +342,7 @@ TEST(Lookup, ReadsAndTheWaitGoOnThroughSignals)
         const itimerval off{};
         setitimer(ITIMER_REAL, &off, nullptr);
 
-        if (lines.Count() != 1 + 4 * 1024 || lines.Get(0) != "203.0.113.7")
+        if (lines.Count() != kKeptLines || lines.Get(0) != "203.0.113.7")
             return 1;
         if (process.Running() || process.ExitStatus() != 5 || !NoChildLeft())
             return 2;
@@ -366,6 +428,25 @@ TEST_P(PipeFailure, RaisesAndLeavesNoDescriptorBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeDescriptors, PipeFailure, testing::Values(0, 1, 2, 3, 4, 5));
+
+// The program's three ends stay with the process object until it goes; the
+// child's ends are closed at once.
+TEST(ProcessStart, AFailedForkRaisesAndLeavesNoDescriptorBehind)
+{
+    const int before = test::OpenFdCount();
+    {
+        TProcess process;
+        process.SetExecutable(STANDIN_CLIENT);
+        process.SetOptions(process.Options() + poWaitOnExit + poUsePipes);
+        g_failFork = true;
+        EXPECT_THROW_MSG(process.Execute(), EProcess, "Failed to Fork process");
+        g_failFork = false;
+        EXPECT_EQ(test::OpenFdCount(), before + 3);
+        EXPECT_FALSE(process.Running());
+    }
+    EXPECT_EQ(test::OpenFdCount(), before);
+    EXPECT_TRUE(NoChildLeft());
+}
 
 TEST(ProcessStart, AClientThatCannotRunEndsWith127AndNoLine)
 {
