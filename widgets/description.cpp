@@ -2,6 +2,7 @@
 
 #include "widgets/forms.h"
 #include "widgets/resources.h"
+#include "runtime/log.h"
 #include "runtime/sysutils.h"
 #include "widgets/speedbutton.h"
 
@@ -335,7 +336,7 @@ void InitInheritedComponent(TCustomForm& form, const TPublishedClass& published)
             Format(kFormResourceNotFound, std::string(published.className).c_str());
         if (RequireDerivedFormResource)
             throw EResNotFound(message);
-        std::printf("%s\n", message.c_str());
+        DebugLn(message);
         return;
     }
     gsize size = 0;

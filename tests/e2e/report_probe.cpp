@@ -68,6 +68,11 @@ int main(int argc, char** argv)
         message = argv[2];
     if (mode == "before-init")
         throw EProcess("Failed to create pipes");
+    if (mode == "while-halting") {
+        // As if a report were ending the program when this one got away.
+        HaltingProgram = true;
+        throw EProcess("Failed to create pipes");
+    }
     if (mode == "raise-in-report") {
         delete Application;
         Application = new TRaisingApplication(nullptr);

@@ -386,6 +386,14 @@ TEST(Report, BeforeInitializeTheTextGoesToStandardOutputWithoutABox)
     }
 }
 
+TEST(Report, ExceptionThatReachesTheHookWhileTheProgramEndsEndsItAtOnce)
+{
+    Watched run({.program = REPORT_PROBE, .args = {"while-halting"}});
+    EXPECT_EQ(run.program().Wait(), 0);
+    EXPECT_EQ(run.program().Stdout(), "[FORMS] ExceptionOccurred \n");
+    EXPECT_FALSE(std::filesystem::exists(run.dir().Path() + "/box"));
+}
+
 TEST(Report, StrangeObjectGetsItsLineTraceAndTheExceptionAtText)
 {
     Watched run({.program = REPORT_PROBE, .args = {"strange"}});
