@@ -7,7 +7,6 @@
 #include "widgets/speedbutton.h"
 
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <strings.h>

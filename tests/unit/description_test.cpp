@@ -1,11 +1,16 @@
 // Building a form from its stored description: properties, controls in
 // stored order, fields and handlers bound by name without regard to case.
 
+#include "runtime/log.h"
 #include "widgets/description.h"
 #include "widgets/forms.h"
 #include "widgets/speedbutton.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -151,7 +156,26 @@ INSTANTIATE_TEST_SUITE_P(Forms, DescriptionString,
                                            StringForm{"'a'#10'b'", "a\nb"}, StringForm{"'ab' +\n    'cd'", "abcd"},
                                            StringForm{"#228", "\xC3\xA4"}, StringForm{"#8364", "\xE2\x82\xAC"}));
 
-TEST(Description, MissingDescriptionFailsWhileRequired)
+// What the log writes to standard output while body runs, up to FlushLog:
+// text written past the log would still wait in stdio's buffer.
+std::string LoggedToStdout(const std::function<void()>& body)
+{
+    std::fflush(stdout);
+    FILE* file = std::tmpfile();
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(::fileno(file), STDOUT_FILENO);
+    body();
+    FlushLog();
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+TEST(Description, MissingDescriptionFailsWhileRequiredAndIsLoggedOtherwise)
 {
     const TPublishedClass unstored{"TUnstoredForm", {}, {}};
     TProbeForm form(nullptr);
@@ -164,7 +188,9 @@ TEST(Description, MissingDescriptionFailsWhileRequired)
                                "constructor must be used. See the global variable RequireDerivedFormResource.");
     }
     RequireDerivedFormResource = false;
-    EXPECT_NO_THROW(InitInheritedComponent(form, unstored));
+    const std::string logged = LoggedToStdout([&] { EXPECT_NO_THROW(InitInheritedComponent(form, unstored)); });
+    EXPECT_EQ(logged, "Form resource TUnstoredForm not found. For resourceless forms CreateNew constructor must "
+                      "be used. See the global variable RequireDerivedFormResource.\n");
     EXPECT_TRUE(form.Controls().empty());
 }
 
