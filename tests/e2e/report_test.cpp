@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sstream>
 
 using namespace e2e;
@@ -288,7 +289,7 @@ TEST(Report, TitleIsErrorWithoutThePathOfTheExecutable)
     ExpectResourceFailureLog(run.program().Stdout());
 }
 
-enum class LogTo { Argument, Variable, MissingFolder, Unopenable, ExistingFile };
+enum class LogTo { Argument, Variable, MissingFolder, Unopenable, FifoWithoutReader, ExistingFile };
 
 class LogDestination : public ::testing::TestWithParam<LogTo> {};
 
@@ -310,6 +311,12 @@ TEST_P(LogDestination, TakesTheLogWhereItIsNamed)
         break;
     case LogTo::Unopenable:
         std::filesystem::create_directory(file);
+        options.args = {"--debug-log=" + file};
+        expectedStdoutStart = "Cannot open file: " + file + "\n\n";
+        break;
+    case LogTo::FifoWithoutReader:
+        // Nobody ever reads it: opening it must not wait for a reader.
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
         options.args = {"--debug-log=" + file};
         expectedStdoutStart = "Cannot open file: " + file + "\n\n";
         break;
@@ -335,6 +342,7 @@ TEST_P(LogDestination, TakesTheLogWhereItIsNamed)
         ExpectResourceFailureLog(out);
         break;
     case LogTo::Unopenable:
+    case LogTo::FifoWithoutReader:
         ASSERT_TRUE(out.starts_with(expectedStdoutStart)) << out;
         ExpectResourceFailureLog(out.substr(expectedStdoutStart.size()));
         break;
@@ -350,7 +358,7 @@ TEST_P(LogDestination, TakesTheLogWhereItIsNamed)
 
 INSTANTIATE_TEST_SUITE_P(Report, LogDestination,
                          ::testing::Values(LogTo::Argument, LogTo::Variable, LogTo::MissingFolder, LogTo::Unopenable,
-                                           LogTo::ExistingFile));
+                                           LogTo::FifoWithoutReader, LogTo::ExistingFile));
 
 // "exception at " and the address at the width of a pointer.
 std::string ExceptionAtPrefix(const std::string& line)
