@@ -43,20 +43,6 @@ GLogWriterOutput RecordWarnings(GLogLevelFlags level, const GLogField* fields, g
     return g_log_writer_default(level, fields, count, data);
 }
 
-void StartPlatform()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_log_set_writer_func(&RecordWarnings, nullptr, nullptr);
-        e2e::XServer::Get(); // our own display, in DISPLAY
-        static char name[] = "gui-test";
-        static char* args[] = {name, nullptr};
-        int argc = 1;
-        char** argv = args;
-        InitializePlatform(argc, argv);
-    });
-}
-
 const TPublishedClass& Published()
 {
     static const TPublishedClass published{
@@ -70,6 +56,20 @@ const TPublishedClass& Published()
 
 
 } // namespace
+
+void StartPlatform()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_log_set_writer_func(&RecordWarnings, nullptr, nullptr);
+        e2e::XServer::Get(); // our own display, in DISPLAY
+        static char name[] = "gui-test";
+        static char* args[] = {name, nullptr};
+        int argc = 1;
+        char** argv = args;
+        InitializePlatform(argc, argv);
+    });
+}
 
 void Pump()
 {

@@ -16,6 +16,9 @@ namespace gui {
 
 using namespace std::chrono_literals;
 
+// Brings up this process's X server, GTK and the widgets, once.
+void StartPlatform();
+
 // Lets GTK take all that the X server has for it and paint what is due,
 // then waits until the server has drawn it.
 void Pump();

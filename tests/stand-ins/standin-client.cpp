@@ -9,6 +9,8 @@
 //   STANDIN_STDOUT_MIB  writes this many MiB of 1024-byte lines to standard output,
 //   STANDIN_STDERR_MIB  and to standard error, in turns of 16 KiB
 //   STANDIN_PACE_US     pausing this long between turns
+//   STANDIN_FILL        then writes this byte, given in hex, to standard output,
+//   STANDIN_FILL_MIB    this many MiB of it, or without end when negative
 //   STANDIN_LINGER_MS   closes its standard output and error, then sleeps this long
 //   STANDIN_STATUS      exits with this status (default 0)
 #include <algorithm>
@@ -141,6 +143,17 @@ void WriteBulk()
     }
 }
 
+void WriteFill()
+{
+    const char* hex = std::getenv("STANDIN_FILL");
+    if (hex == nullptr)
+        return;
+    const std::string turn(64 * 1024, static_cast<char>(std::stoi(hex, nullptr, 16)));
+    const long mib = EnvNumber("STANDIN_FILL_MIB");
+    for (long left = mib << 20; mib < 0 || left > 0; left -= static_cast<long>(turn.size()))
+        WriteAll(STDOUT_FILENO, turn.data(), turn.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +165,7 @@ int main(int argc, char** argv)
     WriteHexOutput();
     WriteFileOutput();
     WriteBulk();
+    WriteFill();
     if (const long ms = EnvNumber("STANDIN_LINGER_MS")) {
         close(STDOUT_FILENO);
         close(STDERR_FILENO);

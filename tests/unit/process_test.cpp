@@ -1,5 +1,4 @@
 #include "tests/unit/line_cases.h"
-#include "tests/unit/lookup_road.h"
 #include "tests/unit/test_support.h"
 
 #include "runtime/exceptions.h"
@@ -36,8 +35,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Hex;
-using test::RunLookup;
 using test::ScopedEnv;
+
+// Runs the client to its end as a caller of TProcess does: starts it,
+// closes its input at once, takes in its output and waits, then cuts the
+// output into lines.
+TStringList RunToItsEnd(TProcess& process)
+{
+    TStringList lines;
+    process.SetOptions(process.Options() + poWaitOnExit + poUsePipes);
+    process.Execute();
+    process.CloseInput();
+    process.TakeInOutput();
+    lines.LoadFromStream(*process.Output());
+    return lines;
+}
 
 bool NoChildLeft()
 {
@@ -51,7 +63,7 @@ TStringList RunWith(const std::string& executable, const std::vector<std::string
     process.SetExecutable(executable);
     for (const auto& parameter : parameters)
         process.Parameters().Add(parameter);
-    return RunLookup(process);
+    return RunToItsEnd(process);
 }
 
 // Options ---------------------------------------------------------------------
@@ -207,7 +219,7 @@ TEST(ProcessRun, RunningTurnsFalseOnceTheChildHasEnded)
     EXPECT_TRUE(NoChildLeft());
 }
 
-// The road of the lookup ---------------------------------------------------------
+// Taking in what a child writes --------------------------------------------------
 
 class LookupOutput : public testing::TestWithParam<test::LineCase> {};
 
@@ -231,7 +243,7 @@ TEST(Lookup, ANonZeroStatusStillShowsTheLine)
     ScopedEnv status("STANDIN_STATUS", "3");
     TProcess process;
     process.SetExecutable(STANDIN_CLIENT);
-    EXPECT_EQ(RunLookup(process).Get(0), "203.0.113.7");
+    EXPECT_EQ(RunToItsEnd(process).Get(0), "203.0.113.7");
     EXPECT_FALSE(process.Running());
     EXPECT_EQ(process.ExitStatus(), 3);
 }
@@ -305,7 +317,7 @@ TEST(Lookup, GoesOnOnceTheClientHasEndedThoughItsStandardErrorIsStillHeld)
     process.SetExecutable("/bin/sh");
     process.Parameters().Add("-c");
     process.Parameters().Add("echo 203.0.113.7; (sleep 60; echo >" + over + ") >/dev/null </dev/null & echo $! >" + pid);
-    const TStringList lines = RunLookup(process);
+    const TStringList lines = RunToItsEnd(process);
     EXPECT_EQ(lines.Get(0), "203.0.113.7");
     EXPECT_FALSE(process.Running());
     EXPECT_FALSE(fs::exists(over)) << "the take-in waited for the process the client left behind";
@@ -338,7 +350,7 @@ TEST(Lookup, ReadsAndTheWaitGoOnThroughSignals)
         ScopedEnv exitStatus("STANDIN_STATUS", "5");
         TProcess process;
         process.SetExecutable(STANDIN_CLIENT);
-        const TStringList lines = RunLookup(process);
+        const TStringList lines = RunToItsEnd(process);
         const itimerval off{};
         setitimer(ITIMER_REAL, &off, nullptr);
 
@@ -365,7 +377,7 @@ TEST_P(ClosedStandardStreams, ChildStillGetsItsThreePipes)
             TProcess process;
             process.SetExecutable(STANDIN_REPORT);
             process.Parameters().Add(report);
-            const TStringList lines = RunLookup(process);
+            const TStringList lines = RunToItsEnd(process);
             if (lines.Count() != 1)
                 return 10;
             std::string expected = "eof";
@@ -412,7 +424,7 @@ TEST_P(PipeFailure, RaisesAndLeavesNoDescriptorBehind)
         try {
             TProcess process;
             process.SetExecutable(STANDIN_CLIENT);
-            RunLookup(process);
+            RunToItsEnd(process);
             result = 1;
         } catch (const EProcess& e) {
             result = e.Message() == "Failed to create pipes" ? 0 : 2;
@@ -457,7 +469,7 @@ TEST(ProcessStart, AClientThatCannotRunEndsWith127AndNoLine)
     for (const fs::path& path : {dir.Path(), file}) {
         TProcess process;
         process.SetExecutable(path.string());
-        const TStringList lines = RunLookup(process);
+        const TStringList lines = RunToItsEnd(process);
         EXPECT_EQ(process.ExitStatus(), 127) << path;
         EXPECT_THROW_MSG(lines.Get(0), EStringListError, "List index (0) out of bounds");
     }
@@ -543,18 +555,18 @@ TEST_P(ExecutableSearch, RunsTheFirstCandidateThatExists)
     process.SetExecutable(Name());
     switch (c.outcome) {
     case Outcome::NotFound:
-        EXPECT_THROW_MSG(RunLookup(process), EProcess, Format("Executable not found: \"%s\"", Name().c_str()));
+        EXPECT_THROW_MSG(RunToItsEnd(process), EProcess, Format("Executable not found: \"%s\"", Name().c_str()));
         EXPECT_EQ(process.ProcessID(), 0);
         EXPECT_TRUE(NoChildLeft());
         break;
     case Outcome::Fails127: {
-        const TStringList lines = RunLookup(process);
+        const TStringList lines = RunToItsEnd(process);
         EXPECT_EQ(lines.Count(), 0);
         EXPECT_EQ(process.ExitStatus(), 127);
         break;
     }
     default: {
-        const TStringList lines = RunLookup(process);
+        const TStringList lines = RunToItsEnd(process);
         const fs::path ran = c.outcome == Outcome::RunsA   ? Below('A')
                              : c.outcome == Outcome::RunsB ? Below('B')
                                                            : LinkTarget();
