@@ -41,8 +41,8 @@ void TForm1::sbGetIPClick(TObject*)
     GetIPEx();
 }
 
-// Both objects are locals: the process object goes first, then the list, on
-// every path, and the process object's going closes its pipe ends.
+// Both objects are locals, destroyed on every path in reverse order: first
+// the process object, which closes its pipe ends, then the list.
 void TForm1::GetIPEx()
 {
     TStringList lines;

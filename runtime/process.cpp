@@ -42,8 +42,8 @@ struct ChildPipes {
     Pipe error;
 };
 
-// Standard output, standard input, standard error, in this order; a failure
-// closes the pipes made so far, as `pipes` goes.
+// Standard output, standard input, standard error, in this order. If one
+// fails, the pipes already made are closed as `pipes` goes out of scope.
 ChildPipes CreatePipes()
 {
     ChildPipes pipes;
@@ -130,9 +130,9 @@ ChildStart StartFor(const ChildPipes& pipes, const std::vector<char*>& argv)
         .argv = argv.data(), .envp = environ};
 }
 
-// Async-signal-safe, as all that the child does. A descriptor that already
-// has the target's number only loses its close-on-exec flag: dup2 onto itself
-// would leave the flag set, and the stream would close at the exec.
+// Async-signal-safe, like everything the child does. A descriptor that
+// already has the target's number only has its close-on-exec flag cleared:
+// dup2 onto itself would keep the flag, and the stream would close at exec.
 void MoveOnto(int fd, int target) noexcept
 {
     if (fd == target) {
@@ -143,10 +143,11 @@ void MoveOnto(int fd, int target) noexcept
     }
 }
 
-// A program started with a standard stream closed has pipe ends numbered
-// below 3; one that is not on its own target moves up first, so that no
-// duplication onto 0, 1 or 2 can close an end still to be moved.
-int OutOfTheWay(int fd, int target) noexcept
+// In a program started with a standard stream closed, pipe ends can get the
+// numbers 0 to 2. An end below 3 that is not already on its target is first
+// copied to a number of 3 or more, so that duplicating another end onto 0, 1
+// or 2 cannot close it before it has been moved.
+int LiftAboveStandardStreams(int fd, int target) noexcept
 {
     return fd < 3 && fd != target ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
 }
@@ -157,9 +158,9 @@ int OutOfTheWay(int fd, int target) noexcept
         ::close(start.inputWrite);
         ::close(start.outputRead);
         ::close(start.errorRead);
-        const int input = OutOfTheWay(start.inputRead, STDIN_FILENO);
-        const int output = OutOfTheWay(start.outputWrite, STDOUT_FILENO);
-        const int error = OutOfTheWay(start.errorWrite, STDERR_FILENO);
+        const int input = LiftAboveStandardStreams(start.inputRead, STDIN_FILENO);
+        const int output = LiftAboveStandardStreams(start.outputWrite, STDOUT_FILENO);
+        const int error = LiftAboveStandardStreams(start.errorWrite, STDERR_FILENO);
         MoveOnto(input, STDIN_FILENO);
         MoveOnto(output, STDOUT_FILENO);
         MoveOnto(error, STDERR_FILENO);
@@ -168,8 +169,9 @@ int OutOfTheWay(int fd, int target) noexcept
     ::_exit(127);
 }
 
-// Throws away what the pipe holds now, without waiting for more, and at
-// most its capacity, so that a writer that goes on cannot keep the reader.
+// Throws away what the pipe holds now without waiting for more, reading at
+// most one pipe's capacity, so that a writer that keeps writing cannot hold
+// the reader here.
 void DrainWithoutWaiting(TInputPipeStream& pipe)
 {
     const int fd = pipe.Handle();
@@ -200,10 +202,11 @@ void TProcess::Execute()
     const std::vector<char*> argv = ArgumentVector(arguments);
     ChildStart start = StartFor(pipes, argv);
 
-    // The program's ends are the streams however the start ends; the child's
-    // ends close when `pipes` goes, after the fork or with an exception.
+    // The parent's ends become the streams whether or not the start succeeds;
+    // the child's ends are closed when `pipes` goes out of scope, after the
+    // fork or when an exception leaves.
     if (options_.Contains(poUsePipes))
-        HoldProgramEnds(std::move(pipes.input.write), std::move(pipes.output.read), std::move(pipes.error.read));
+        TakeParentEnds(std::move(pipes.input.write), std::move(pipes.output.read), std::move(pipes.error.read));
 
     const std::string file = ChooseFile(arguments.front());
     start.file = file.c_str();
@@ -218,7 +221,7 @@ void TProcess::Execute()
     collected_ = false;
 }
 
-void TProcess::HoldProgramEnds(Fd input, Fd output, Fd error)
+void TProcess::TakeParentEnds(Fd input, Fd output, Fd error)
 {
     input_ = std::make_unique<TOutputPipeStream>(std::move(input));
     output_ = std::make_unique<TInputPipeStream>(std::move(output), kOutputKept);
@@ -243,12 +246,12 @@ void TProcess::TakeInOutput()
         WaitOnExit();
 }
 
-// Standard output is read to its end. Standard error is read along with it,
-// so that the child never waits for room, up to its own end or, once the
-// child has ended, up to what it holds then: a process that the child left
-// behind may keep it open for as long as it likes. The child's end is seen in
-// the same poll through a pidfd; where the system has none, standard error
-// too is read to its end.
+// Reads standard output to its end, and standard error alongside it so that
+// the child never waits for room. Standard error is read to its end too,
+// unless the child ends first: then only what it already holds is read,
+// because a process the child left behind may keep it open indefinitely.
+// A pidfd in the same poll tells when the child has ended; on a system
+// without pidfds, standard error is always read to its end.
 void TProcess::ReadToTheEnd()
 {
     TInputPipeStream* output = output_ && output_->Handle() >= 0 ? output_.get() : nullptr;
@@ -292,7 +295,7 @@ bool TProcess::Running()
     int status = 0;
     const pid_t result = ::waitpid(pid_, &status, WNOHANG);
     if (result == pid_)
-        Collected(status);
+        RecordExit(status);
     else if (result < 0 && errno == ECHILD)
         running_ = false;
     return running_;
@@ -310,11 +313,11 @@ bool TProcess::WaitOnExit()
         running_ = false;
         return false;
     }
-    Collected(status);
+    RecordExit(status);
     return true;
 }
 
-void TProcess::Collected(int status) noexcept
+void TProcess::RecordExit(int status) noexcept
 {
     running_ = false;
     collected_ = true;

@@ -62,9 +62,9 @@ public:
     bool WaitOnExit();
 
 private:
-    void HoldProgramEnds(Fd input, Fd output, Fd error);
+    void TakeParentEnds(Fd input, Fd output, Fd error);
     void ReadToTheEnd();
-    void Collected(int status) noexcept;
+    void RecordExit(int status) noexcept;
 
     std::string executable_;
     TStringList parameters_;
