@@ -16,12 +16,11 @@
 namespace {
 
 using ico::Bytes;
-using PixbufPtr = GObjectPtr<GdkPixbuf>;
 
 // A GdkPixbuf's rows hold straight RGBA bytes, top row first.
-PixbufPtr NewPixbuf(int width, int height, std::size_t image)
+GObjectPtr<GdkPixbuf> NewPixbuf(int width, int height, std::size_t image)
 {
-    PixbufPtr pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
     if (!pixbuf)
         throw EInvalidGraphic(Format("Icon image %zu: cannot hold %dx%d pixels", image, width, height));
     return pixbuf;
@@ -70,7 +69,7 @@ void StraightRgba(std::uint32_t word, bool hasAlpha, unsigned char* out)
     out[3] = static_cast<unsigned char>(alpha);
 }
 
-PixbufPtr PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
+GObjectPtr<GdkPixbuf> PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
 {
     const cairo_format_t format = cairo_image_surface_get_format(surface);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
@@ -80,7 +79,7 @@ PixbufPtr PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
     const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
-    PixbufPtr pixbuf = NewPixbuf(width, height, image);
+    GObjectPtr<GdkPixbuf> pixbuf = NewPixbuf(width, height, image);
     for (int y = 0; y < height; ++y) {
         const unsigned char* in = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         unsigned char* out = PixbufRow(pixbuf.get(), y);
@@ -93,7 +92,7 @@ PixbufPtr PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
     return pixbuf;
 }
 
-PixbufPtr DecodePng(Bytes bytes, std::size_t image)
+GObjectPtr<GdkPixbuf> DecodePng(Bytes bytes, std::size_t image)
 {
     Bytes rest = bytes;
     SurfacePtr surface(cairo_image_surface_create_from_png_stream(ReadPng, &rest));
@@ -190,14 +189,14 @@ bool AnyAlpha(Bytes colour)
 
 // Alpha comes from the colour bytes; only a bitmap whose alpha is all zero
 // (an old writer's) takes its transparency from the mask instead.
-PixbufPtr DecodeBitmap(Bytes bytes, std::size_t image)
+GObjectPtr<GdkPixbuf> DecodeBitmap(Bytes bytes, std::size_t image)
 {
     const BitmapLayout layout = MeasureBitmap(bytes, image);
     const auto rows = static_cast<std::size_t>(layout.height);
     const Bytes colour = bytes.subspan(ico::BitmapInfoHeader::kSize, layout.colourStride * rows);
     const Bytes mask = bytes.subspan(ico::BitmapInfoHeader::kSize + colour.size(), layout.maskStride * rows);
     const bool useMask = !AnyAlpha(colour);
-    PixbufPtr pixbuf = NewPixbuf(layout.width, layout.height, image);
+    GObjectPtr<GdkPixbuf> pixbuf = NewPixbuf(layout.width, layout.height, image);
     for (int y = 0; y < layout.height; ++y) {
         const auto stored = rows - 1 - static_cast<std::size_t>(y);
         const Bytes in = colour.subspan(stored * layout.colourStride, layout.colourStride);
@@ -249,7 +248,7 @@ int CheckImage(Bytes bytes, std::size_t image)
     return ico::IsPng(bytes) ? CheckPng(bytes, image) : MeasureBitmap(bytes, image).width;
 }
 
-PixbufPtr DecodeImage(Bytes bytes, std::size_t image)
+GObjectPtr<GdkPixbuf> DecodeImage(Bytes bytes, std::size_t image)
 {
     return ico::IsPng(bytes) ? DecodePng(bytes, image) : DecodeBitmap(bytes, image);
 }
