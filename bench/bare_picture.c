@@ -29,8 +29,9 @@ static uint32_t u32(const unsigned char* p)
     return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-/* The directory entry's bitmap: BGRA rows bottom-up after a 40-byte header;
-   their alpha is real, so the mask after them is not needed. */
+/* The bitmap of the directory's entry (6-byte directory, 16-byte entries, the
+   image's offset in an entry's last 4 bytes): BGRA rows bottom-up after a
+   40-byte header. Their alpha is real, so the mask after them is not read. */
 static GdkPixbuf* icon_image(int entry)
 {
     const unsigned char* bitmap = tamrisk_ico + u32(tamrisk_ico + 6 + 16 * entry + 12);
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     gtk_window_set_title(GTK_WINDOW(window), "Form1");
     GList* icons = g_list_append(g_list_append(NULL, icon_image(5)), icon_image(1));
     gtk_window_set_icon_list(GTK_WINDOW(window), icons);
+    g_list_free_full(icons, g_object_unref);
     GtkWidget* area = gtk_drawing_area_new();
     gtk_container_add(GTK_CONTAINER(window), area);
     g_signal_connect(area, "expose-event", G_CALLBACK(expose), NULL);
