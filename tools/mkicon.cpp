@@ -4,6 +4,8 @@
 //
 // Usage: mkicon <output.ico>
 
+#include "widgets/icofile.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -25,10 +27,6 @@ using Bytes = std::vector<unsigned char>;
 // The stored order: the large PNG first, then the bitmaps from large to small.
 constexpr int kPngSize = 256;
 constexpr int kBitmapSizes[] = {128, 64, 48, 32, 16};
-
-constexpr std::size_t kDirHeaderSize = 6;
-constexpr std::size_t kDirEntrySize = 16;
-constexpr std::uint32_t kBitmapHeaderSize = 40;
 
 struct SurfaceDestroy {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -201,18 +199,6 @@ Surface Render(int size)
 
 // --- Encoding.
 
-void PutU16(Bytes& out, unsigned v)
-{
-    out.push_back(static_cast<unsigned char>(v & 0xff));
-    out.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
-}
-
-void PutU32(Bytes& out, std::uint32_t v)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>((v >> shift) & 0xff));
-}
-
 cairo_status_t AppendToBytes(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* out = static_cast<Bytes*>(closure);
@@ -252,30 +238,18 @@ Bgra PixelAt(cairo_surface_t* surface, int x, int y)
             Unpremultiply((word >> 16) & 0xff, a), static_cast<unsigned char>(a)};
 }
 
-void PutBitmapHeader(Bytes& out, int size, std::uint32_t imageBytes)
-{
-    PutU32(out, kBitmapHeaderSize);
-    PutU32(out, static_cast<std::uint32_t>(size));
-    PutU32(out, static_cast<std::uint32_t>(2 * size)); // colour rows and mask rows
-    PutU16(out, 1);                                     // planes
-    PutU16(out, 32);                                    // bits per pixel
-    PutU32(out, 0);                                     // BI_RGB
-    PutU32(out, imageBytes);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU32(out, 0);
-}
-
-// The classic icon bitmap: colour rows bottom-up, then the 1-bit mask, whose
-// set bits mark the fully transparent pixels; mask rows are padded to 4 bytes.
+// The classic icon bitmap: colour rows bottom-up, then the mask, whose set
+// bits mark the fully transparent pixels.
 Bytes EncodeBitmap(cairo_surface_t* surface, int size)
 {
-    const std::size_t maskStride = ((static_cast<std::size_t>(size) + 31) / 32) * 4;
-    const std::size_t colourBytes = static_cast<std::size_t>(size) * size * 4;
-    const std::size_t maskBytes = maskStride * size;
+    const auto side = static_cast<std::size_t>(size);
+    const auto maskStride = static_cast<std::size_t>(ico::MaskStride(side));
     Bytes out;
-    PutBitmapHeader(out, size, static_cast<std::uint32_t>(colourBytes + maskBytes));
+    ico::BitmapInfoHeader header;
+    header.width = size;
+    header.height = 2 * size;
+    header.sizeImage = static_cast<std::uint32_t>(ico::BitmapBytes(side, side) - ico::BitmapInfoHeader::kSize);
+    ico::Append(out, header);
     for (int y = size - 1; y >= 0; --y) {
         for (int x = 0; x < size; ++x) {
             const Bgra p = PixelAt(surface, x, y);
@@ -286,7 +260,7 @@ Bytes EncodeBitmap(cairo_surface_t* surface, int size)
         Bytes row(maskStride, 0);
         for (int x = 0; x < size; ++x) {
             if (PixelAt(surface, x, y).a == 0)
-                row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+                ico::SetMasked(row, static_cast<std::size_t>(x));
         }
         out.insert(out.end(), row.begin(), row.end());
     }
@@ -301,17 +275,13 @@ struct Image {
 Bytes AssembleIco(const std::vector<Image>& images)
 {
     Bytes out;
-    PutU16(out, 0); // reserved
-    PutU16(out, 1); // icon
-    PutU16(out, static_cast<unsigned>(images.size()));
-    std::size_t offset = kDirHeaderSize + kDirEntrySize * images.size();
+    ico::Append(out, ico::IconDir{.count = static_cast<unsigned>(images.size())});
+    std::size_t offset = ico::DirEntryOffset(images.size());
     for (const Image& image : images) {
-        const auto side = static_cast<unsigned char>(image.size >= 256 ? 0 : image.size);
-        out.insert(out.end(), {side, side, 0, 0}); // width, height, palette, reserved
-        PutU16(out, 1);                            // planes
-        PutU16(out, 32);                           // bits per pixel
-        PutU32(out, static_cast<std::uint32_t>(image.data.size()));
-        PutU32(out, static_cast<std::uint32_t>(offset));
+        ico::Append(out, ico::IconDirEntry{.width = ico::EntrySide(image.size),
+                                           .height = ico::EntrySide(image.size),
+                                           .bytesInRes = static_cast<std::uint32_t>(image.data.size()),
+                                           .imageOffset = static_cast<std::uint32_t>(offset)});
         offset += image.data.size();
     }
     for (const Image& image : images)

@@ -136,11 +136,8 @@ void TApplication::Initialize()
 {
     terminated_ = false;
     Include(TApplicationFlag::AppInitialized);
-    if (GBytesPtr icon = FindResource("MAINICON")) {
-        gsize size = 0;
-        const auto* data = static_cast<const unsigned char*>(g_bytes_get_data(icon.get(), &size));
-        Icon.LoadFromBytes(data, size);
-    }
+    if (GBytesPtr icon = FindResource("MAINICON"))
+        Icon.LoadFromBytes(icon.get());
 }
 
 void TApplication::AddForm(TCustomForm* form)

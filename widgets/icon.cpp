@@ -1,5 +1,7 @@
 #include "widgets/icon.h"
 
+#include "widgets/icofile.h"
+
 #include "runtime/exceptions.h"
 #include "runtime/sysutils.h"
 
@@ -13,36 +15,12 @@
 
 namespace {
 
-using Bytes = std::span<const unsigned char>;
-
-constexpr std::size_t kDirHeaderSize = 6;
-constexpr std::size_t kDirEntrySize = 16;
-constexpr std::size_t kBitmapHeaderSize = 40;
-constexpr unsigned kIconType = 1;
-constexpr unsigned kBiRgb = 0;
-constexpr unsigned kBitmapBpp = 32;
-constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-// Little-endian fields; every caller has checked that they lie inside bytes.
-unsigned U16(Bytes bytes, std::size_t at)
-{
-    return bytes[at] | (unsigned{bytes[at + 1]} << 8);
-}
-
-std::uint32_t U32(Bytes bytes, std::size_t at)
-{
-    return U16(bytes, at) | (std::uint32_t{U16(bytes, at + 2)} << 16);
-}
-
-std::int32_t I32(Bytes bytes, std::size_t at)
-{
-    return static_cast<std::int32_t>(U32(bytes, at));
-}
+using ico::Bytes;
 
 // A GdkPixbuf's rows hold straight RGBA bytes, top row first.
-TIcon::PixbufPtr NewPixbuf(int width, int height, std::size_t image)
+GObjectPtr<GdkPixbuf> NewPixbuf(int width, int height, std::size_t image)
 {
-    TIcon::PixbufPtr pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
     if (!pixbuf)
         throw EInvalidGraphic(Format("Icon image %zu: cannot hold %dx%d pixels", image, width, height));
     return pixbuf;
@@ -91,7 +69,7 @@ void StraightRgba(std::uint32_t word, bool hasAlpha, unsigned char* out)
     out[3] = static_cast<unsigned char>(alpha);
 }
 
-TIcon::PixbufPtr PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
+GObjectPtr<GdkPixbuf> PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
 {
     const cairo_format_t format = cairo_image_surface_get_format(surface);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
@@ -101,7 +79,7 @@ TIcon::PixbufPtr PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
     const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
-    TIcon::PixbufPtr pixbuf = NewPixbuf(width, height, image);
+    GObjectPtr<GdkPixbuf> pixbuf = NewPixbuf(width, height, image);
     for (int y = 0; y < height; ++y) {
         const unsigned char* in = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         unsigned char* out = PixbufRow(pixbuf.get(), y);
@@ -114,7 +92,7 @@ TIcon::PixbufPtr PixbufFromSurface(cairo_surface_t* surface, std::size_t image)
     return pixbuf;
 }
 
-TIcon::PixbufPtr DecodePng(Bytes bytes, std::size_t image)
+GObjectPtr<GdkPixbuf> DecodePng(Bytes bytes, std::size_t image)
 {
     Bytes rest = bytes;
     SurfacePtr surface(cairo_image_surface_create_from_png_stream(ReadPng, &rest));
@@ -125,8 +103,46 @@ TIcon::PixbufPtr DecodePng(Bytes bytes, std::size_t image)
     return PixbufFromSurface(surface.get(), image);
 }
 
-// --- The classic icon bitmap: a BITMAPINFOHEADER, 32-bit BGRA rows bottom-up,
-// then the 1-bit AND mask (set bit = transparent), its rows padded to 4 bytes.
+std::uint32_t BigEndian32(Bytes bytes, std::size_t at)
+{
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8)
+           | bytes[at + 3];
+}
+
+bool ChunkIs(Bytes type, const char (&name)[5])
+{
+    return std::equal(type.begin(), type.end(), name);
+}
+
+// Walks the PNG's chunks without decoding them, so that a cut-short or
+// garbled PNG is found at loading: each chunk lies inside the data, IHDR comes
+// first and IEND last. Gives the width that IHDR states.
+int CheckPng(Bytes bytes, std::size_t image)
+{
+    constexpr std::size_t kChunkFrame = 12; // length, type and CRC around the data
+    constexpr std::size_t kHeaderLength = 13;
+    int width = 0;
+    std::size_t at = sizeof ico::kPngSignature;
+    for (bool first = true;; first = false) {
+        if (bytes.size() - at < kChunkFrame || BigEndian32(bytes, at) > bytes.size() - at - kChunkFrame)
+            throw EInvalidGraphic(Format("Icon image %zu: PNG does not decode (its chunks are cut short)", image));
+        const std::size_t length = BigEndian32(bytes, at);
+        const Bytes type = bytes.subspan(at + 4, 4);
+        if (first) {
+            if (!ChunkIs(type, "IHDR") || length != kHeaderLength)
+                throw EInvalidGraphic(Format("Icon image %zu: PNG does not decode (no IHDR chunk first)", image));
+            const std::uint32_t stated = BigEndian32(bytes, at + 8);
+            if (stated == 0 || stated > INT32_MAX)
+                throw EInvalidGraphic(Format("Icon image %zu: PNG does not decode (width %u)", image, stated));
+            width = static_cast<int>(stated);
+        }
+        at += kChunkFrame + length;
+        if (ChunkIs(type, "IEND"))
+            return width;
+    }
+}
+
+// --- The classic icon bitmap: 32-bit BGRA rows bottom-up, then the mask.
 
 struct BitmapLayout {
     int width = 0;
@@ -135,39 +151,31 @@ struct BitmapLayout {
     std::size_t maskStride = 0;
 };
 
-BitmapLayout ReadBitmapHeader(Bytes bytes, std::size_t image)
+// Checks the header and that the rows it describes fit in the data; once
+// they do, their sizes fit in a size_t.
+BitmapLayout MeasureBitmap(Bytes bytes, std::size_t image)
 {
-    if (bytes.size() < kBitmapHeaderSize)
+    using ico::BitmapInfoHeader;
+    if (bytes.size() < BitmapInfoHeader::kSize)
         throw EInvalidGraphic(Format("Icon image %zu: bitmap header is truncated", image));
-    const std::uint32_t headerSize = U32(bytes, 0);
-    if (headerSize != kBitmapHeaderSize)
+    const BitmapInfoHeader header = ico::ReadBitmapInfoHeader(bytes);
+    if (header.size != BitmapInfoHeader::kSize)
+        throw EInvalidGraphic(Format("Icon image %zu: bitmap header has %u bytes, expected %zu", image, header.size,
+                                     BitmapInfoHeader::kSize));
+    if (header.width <= 0 || header.height <= 0 || header.height % 2 != 0)
         throw EInvalidGraphic(
-            Format("Icon image %zu: bitmap header has %u bytes, expected %zu", image, headerSize, kBitmapHeaderSize));
-    const std::int32_t width = I32(bytes, 4);
-    const std::int32_t rows = I32(bytes, 8);
-    if (width <= 0 || rows <= 0 || rows % 2 != 0)
-        throw EInvalidGraphic(Format("Icon image %zu: bitmap size %dx%d is invalid", image, width, rows));
-    const unsigned bpp = U16(bytes, 14);
-    if (bpp != kBitmapBpp)
-        throw EInvalidGraphic(Format("Icon image %zu: %u bits per pixel are not supported", image, bpp));
-    const std::uint32_t compression = U32(bytes, 16);
-    if (compression != kBiRgb)
-        throw EInvalidGraphic(Format("Icon image %zu: bitmap compression %u is not supported", image, compression));
-    return {width, rows / 2, 0, 0};
-}
-
-// Sizes in 64 bits, so that a hostile header cannot wrap them on 32-bit
-// hosts; once they fit in the data they fit in a size_t.
-void MeasureBitmap(Bytes bytes, BitmapLayout& layout, std::size_t image)
-{
-    const auto width = static_cast<std::uint64_t>(layout.width);
-    const auto rows = static_cast<std::uint64_t>(layout.height);
-    const std::uint64_t colourStride = width * 4;
-    const std::uint64_t maskStride = (width + 31) / 32 * 4;
-    if (kBitmapHeaderSize + (colourStride + maskStride) * rows > bytes.size())
+            Format("Icon image %zu: bitmap size %dx%d is invalid", image, header.width, header.height));
+    if (header.bitCount != 32)
+        throw EInvalidGraphic(Format("Icon image %zu: %u bits per pixel are not supported", image, header.bitCount));
+    if (header.compression != BitmapInfoHeader::kBiRgb)
+        throw EInvalidGraphic(
+            Format("Icon image %zu: bitmap compression %u is not supported", image, header.compression));
+    const auto width = static_cast<std::uint64_t>(header.width);
+    const int height = header.height / 2;
+    if (ico::BitmapBytes(width, static_cast<std::uint64_t>(height)) > bytes.size())
         throw EInvalidGraphic(Format("Icon image %zu: bitmap data is truncated", image));
-    layout.colourStride = static_cast<std::size_t>(colourStride);
-    layout.maskStride = static_cast<std::size_t>(maskStride);
+    return {header.width, height, static_cast<std::size_t>(ico::ColourStride(width)),
+            static_cast<std::size_t>(ico::MaskStride(width))};
 }
 
 bool AnyAlpha(Bytes colour)
@@ -179,22 +187,16 @@ bool AnyAlpha(Bytes colour)
     return false;
 }
 
-bool MaskedOut(Bytes maskRow, int x)
-{
-    return (maskRow[static_cast<std::size_t>(x) / 8] & (0x80 >> (x % 8))) != 0;
-}
-
 // Alpha comes from the colour bytes; only a bitmap whose alpha is all zero
 // (an old writer's) takes its transparency from the mask instead.
-TIcon::PixbufPtr DecodeBitmap(Bytes bytes, std::size_t image)
+GObjectPtr<GdkPixbuf> DecodeBitmap(Bytes bytes, std::size_t image)
 {
-    BitmapLayout layout = ReadBitmapHeader(bytes, image);
-    MeasureBitmap(bytes, layout, image);
+    const BitmapLayout layout = MeasureBitmap(bytes, image);
     const auto rows = static_cast<std::size_t>(layout.height);
-    const Bytes colour = bytes.subspan(kBitmapHeaderSize, layout.colourStride * rows);
-    const Bytes mask = bytes.subspan(kBitmapHeaderSize + colour.size(), layout.maskStride * rows);
+    const Bytes colour = bytes.subspan(ico::BitmapInfoHeader::kSize, layout.colourStride * rows);
+    const Bytes mask = bytes.subspan(ico::BitmapInfoHeader::kSize + colour.size(), layout.maskStride * rows);
     const bool useMask = !AnyAlpha(colour);
-    TIcon::PixbufPtr pixbuf = NewPixbuf(layout.width, layout.height, image);
+    GObjectPtr<GdkPixbuf> pixbuf = NewPixbuf(layout.width, layout.height, image);
     for (int y = 0; y < layout.height; ++y) {
         const auto stored = rows - 1 - static_cast<std::size_t>(y);
         const Bytes in = colour.subspan(stored * layout.colourStride, layout.colourStride);
@@ -205,38 +207,33 @@ TIcon::PixbufPtr DecodeBitmap(Bytes bytes, std::size_t image)
             out[4 * x + 0] = bgra[2];
             out[4 * x + 1] = bgra[1];
             out[4 * x + 2] = bgra[0];
-            out[4 * x + 3] = useMask ? (MaskedOut(maskRow, x) ? 0 : 255) : bgra[3];
+            out[4 * x + 3] = useMask ? (ico::Masked(maskRow, static_cast<std::size_t>(x)) ? 0 : 255) : bgra[3];
         }
     }
     return pixbuf;
 }
 
-bool IsPng(Bytes bytes)
-{
-    return bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin());
-}
-
-// --- The directory: ICONDIR, then one 16-byte ICONDIRENTRY per image.
+// --- The directory.
 
 std::size_t ReadImageCount(Bytes file)
 {
-    if (file.size() < kDirHeaderSize)
+    if (file.size() < ico::IconDir::kSize)
         throw EInvalidGraphic(Format("Icon header is truncated: %zu bytes", file.size()));
-    if (U16(file, 0) != 0 || U16(file, 2) != kIconType)
-        throw EInvalidGraphic(Format("Not an icon: reserved %u, type %u", U16(file, 0), U16(file, 2)));
-    const std::size_t count = U16(file, 4);
-    if (count == 0)
+    const ico::IconDir dir = ico::ReadIconDir(file);
+    if (dir.reserved != 0 || dir.type != ico::IconDir::kIconType)
+        throw EInvalidGraphic(Format("Not an icon: reserved %u, type %u", dir.reserved, dir.type));
+    if (dir.count == 0)
         throw EInvalidGraphic("Icon holds no images");
-    if (file.size() < kDirHeaderSize + count * kDirEntrySize)
-        throw EInvalidGraphic(Format("Icon directory of %zu entries is truncated", count));
-    return count;
+    if (file.size() < ico::DirEntryOffset(dir.count))
+        throw EInvalidGraphic(Format("Icon directory of %u entries is truncated", dir.count));
+    return dir.count;
 }
 
 Bytes ImageBytes(Bytes file, std::size_t index)
 {
-    const std::size_t entry = kDirHeaderSize + index * kDirEntrySize;
-    const std::uint64_t size = U32(file, entry + 8);
-    const std::uint64_t offset = U32(file, entry + 12);
+    const ico::IconDirEntry entry = ico::ReadIconDirEntry(file.subspan(ico::DirEntryOffset(index)));
+    const std::uint64_t size = entry.bytesInRes;
+    const std::uint64_t offset = entry.imageOffset;
     if (offset + size > file.size())
         throw EInvalidGraphic(Format("Icon image %zu lies outside the data (offset %llu, %llu bytes, file %zu bytes)",
                                      index + 1, static_cast<unsigned long long>(offset),
@@ -244,34 +241,63 @@ Bytes ImageBytes(Bytes file, std::size_t index)
     return file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
 }
 
-TIcon::PixbufPtr DecodeImage(Bytes bytes, std::size_t image)
+// What can be known of an image without decoding its pixels: it is sound
+// so far, and this wide.
+int CheckImage(Bytes bytes, std::size_t image)
 {
-    return IsPng(bytes) ? DecodePng(bytes, image) : DecodeBitmap(bytes, image);
+    return ico::IsPng(bytes) ? CheckPng(bytes, image) : MeasureBitmap(bytes, image).width;
+}
+
+GObjectPtr<GdkPixbuf> DecodeImage(Bytes bytes, std::size_t image)
+{
+    return ico::IsPng(bytes) ? DecodePng(bytes, image) : DecodeBitmap(bytes, image);
+}
+
+Bytes BytesOf(GBytes* bytes)
+{
+    gsize size = 0;
+    const auto* data = bytes ? static_cast<const unsigned char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    return {data, data ? size : 0};
 }
 
 } // namespace
 
 void TIcon::LoadFromBytes(const unsigned char* data, std::size_t size)
 {
-    const Bytes file(data, data ? size : 0);
-    const std::size_t count = ReadImageCount(file);
-    std::vector<PixbufPtr> images;
-    images.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        images.push_back(DecodeImage(ImageBytes(file, i), i + 1));
+    const GBytesPtr copy(g_bytes_new(data, data ? size : 0));
+    LoadFromBytes(copy.get());
+}
+
+void TIcon::LoadFromBytes(GBytes* file)
+{
+    const Bytes bytes = BytesOf(file);
+    const std::size_t count = ReadImageCount(bytes);
+    std::vector<Entry> images(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Bytes image = ImageBytes(bytes, i);
+        images[i].offset = static_cast<std::size_t>(image.data() - bytes.data());
+        images[i].size = image.size();
+        images[i].width = CheckImage(image, i + 1);
+    }
+    file_.reset(g_bytes_ref(file));
     images_ = std::move(images);
 }
 
-GdkPixbuf* TIcon::Image(std::size_t index) const noexcept
+GdkPixbuf* TIcon::Image(std::size_t index) const
 {
-    return index < images_.size() ? images_[index].get() : nullptr;
+    if (index >= images_.size())
+        return nullptr;
+    const Entry& entry = images_[index];
+    if (!entry.pixbuf)
+        entry.pixbuf = DecodeImage(BytesOf(file_.get()).subspan(entry.offset, entry.size), index + 1);
+    return entry.pixbuf.get();
 }
 
-GdkPixbuf* TIcon::ImageOfSize(int size) const noexcept
+GdkPixbuf* TIcon::ImageOfSize(int size) const
 {
-    for (const PixbufPtr& image : images_) {
-        if (gdk_pixbuf_get_width(image.get()) == size)
-            return image.get();
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        if (images_[i].width == size)
+            return Image(i);
     }
     return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "runtime/exceptions.h"
+#include "widgets/icofile.h"
 #include "widgets/icon.h"
 
 #include <cairo.h>
@@ -20,10 +21,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 constexpr int kSizes[] = {256, 128, 64, 48, 32, 16};
-constexpr std::size_t kDirHeaderSize = 6;
-constexpr std::size_t kDirEntrySize = 16;
-constexpr std::size_t kBitmapHeaderSize = 40;
-constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // Checks the class of what was raised and that its message says what went wrong.
 #define EXPECT_THROW_MSG(statement, Class, part)                                                    \
@@ -45,24 +42,24 @@ const Bytes& IconFile()
     return bytes;
 }
 
-unsigned U16(const Bytes& b, std::size_t at) { return b.at(at) | (unsigned{b.at(at + 1)} << 8); }
-std::uint32_t U32(const Bytes& b, std::size_t at) { return U16(b, at) | (std::uint32_t{U16(b, at + 2)} << 16); }
+ico::IconDirEntry EntryOf(const Bytes& file, std::size_t index)
+{
+    return ico::ReadIconDirEntry(std::span(file).subspan(ico::DirEntryOffset(index)));
+}
+
 std::uint32_t U32BigEndian(const Bytes& b, std::size_t at)
 {
     return (std::uint32_t{b.at(at)} << 24) | (std::uint32_t{b.at(at + 1)} << 16) | (std::uint32_t{b.at(at + 2)} << 8) |
            b.at(at + 3);
 }
 
-void PutU16(Bytes& out, unsigned v) { out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)}); }
-void PutU32(Bytes& out, std::uint32_t v)
+// Writes the record over bytes[at, at + its size), laid out as a writer lays it.
+template <typename Record>
+void Overwrite(Bytes& bytes, std::size_t at, const Record& record)
 {
-    PutU16(out, v & 0xffff);
-    PutU16(out, v >> 16);
-}
-void SetU32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.at(at + i) = static_cast<unsigned char>(v >> (8 * i));
+    Bytes encoded;
+    ico::Append(encoded, record);
+    std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 struct Rgba {
@@ -87,15 +84,12 @@ Rgba PixelAt(GdkPixbuf* pixbuf, int x, int y)
 // when empty, derived from alpha.
 Bytes BitmapImage(int width, int height, const std::vector<Rgba>& pixels, const std::vector<bool>& masked = {})
 {
-    const std::size_t maskStride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+    const auto maskStride = static_cast<std::size_t>(ico::MaskStride(static_cast<std::size_t>(width)));
     Bytes out;
-    PutU32(out, kBitmapHeaderSize);
-    PutU32(out, static_cast<std::uint32_t>(width));
-    PutU32(out, static_cast<std::uint32_t>(2 * height));
-    PutU16(out, 1);
-    PutU16(out, 32);
-    for (int i = 0; i < 6; ++i)
-        PutU32(out, 0);
+    ico::BitmapInfoHeader header;
+    header.width = width;
+    header.height = 2 * height;
+    ico::Append(out, header);
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             const Rgba& p = pixels.at(static_cast<std::size_t>(y * width + x));
@@ -108,7 +102,7 @@ Bytes BitmapImage(int width, int height, const std::vector<Rgba>& pixels, const 
         for (int x = 0; x < width; ++x) {
             const auto i = static_cast<std::size_t>(y * width + x);
             if (masked.empty() ? pixels[i].a == 0 : masked.at(i))
-                row[static_cast<std::size_t>(x) / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+                ico::SetMasked(row, static_cast<std::size_t>(x));
         }
         out.insert(out.end(), row.begin(), row.end());
     }
@@ -147,16 +141,15 @@ Bytes PngImage(int width, int height, const std::vector<Rgba>& pixels, cairo_for
 Bytes BuildIco(const std::vector<Bytes>& images)
 {
     Bytes out;
-    PutU16(out, 0);
-    PutU16(out, 1);
-    PutU16(out, static_cast<unsigned>(images.size()));
-    std::size_t offset = kDirHeaderSize + kDirEntrySize * images.size();
+    ico::IconDir dir;
+    dir.count = static_cast<unsigned>(images.size());
+    ico::Append(out, dir);
+    std::size_t offset = ico::DirEntryOffset(images.size());
     for (const Bytes& image : images) {
-        out.insert(out.end(), {0, 0, 0, 0});
-        PutU16(out, 1);
-        PutU16(out, 32);
-        PutU32(out, static_cast<std::uint32_t>(image.size()));
-        PutU32(out, static_cast<std::uint32_t>(offset));
+        ico::IconDirEntry entry; // width and height 0: the sizes are in the images
+        entry.bytesInRes = static_cast<std::uint32_t>(image.size());
+        entry.imageOffset = static_cast<std::uint32_t>(offset);
+        ico::Append(out, entry);
         offset += image.size();
     }
     for (const Bytes& image : images)
@@ -187,23 +180,24 @@ TIcon Load(const Bytes& bytes)
 TEST(IconFile, DirectoryDescribesSixImagesBackToBack)
 {
     const Bytes& file = IconFile();
-    ASSERT_GE(file.size(), kDirHeaderSize + 6 * kDirEntrySize);
-    EXPECT_EQ(U16(file, 0), 0u);
-    EXPECT_EQ(U16(file, 2), 1u);
-    ASSERT_EQ(U16(file, 4), 6u);
-    std::size_t expectedOffset = kDirHeaderSize + 6 * kDirEntrySize;
+    ASSERT_GE(file.size(), ico::DirEntryOffset(6));
+    const ico::IconDir dir = ico::ReadIconDir(file);
+    EXPECT_EQ(dir.reserved, 0u);
+    EXPECT_EQ(dir.type, 1u);
+    ASSERT_EQ(dir.count, 6u);
+    std::size_t expectedOffset = ico::DirEntryOffset(6);
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(kSizes[i]);
-        const std::size_t entry = kDirHeaderSize + i * kDirEntrySize;
+        const ico::IconDirEntry entry = EntryOf(file, i);
         const unsigned side = kSizes[i] == 256 ? 0 : static_cast<unsigned>(kSizes[i]);
-        EXPECT_EQ(file[entry], side);
-        EXPECT_EQ(file[entry + 1], side);
-        EXPECT_EQ(file[entry + 2], 0u);
-        EXPECT_EQ(file[entry + 3], 0u);
-        EXPECT_EQ(U16(file, entry + 4), 1u);
-        EXPECT_EQ(U16(file, entry + 6), 32u);
-        EXPECT_EQ(U32(file, entry + 12), expectedOffset);
-        expectedOffset += U32(file, entry + 8);
+        EXPECT_EQ(entry.width, side);
+        EXPECT_EQ(entry.height, side);
+        EXPECT_EQ(entry.colours, 0u);
+        EXPECT_EQ(entry.reserved, 0u);
+        EXPECT_EQ(entry.planes, 1u);
+        EXPECT_EQ(entry.bitCount, 32u);
+        EXPECT_EQ(entry.imageOffset, expectedOffset);
+        expectedOffset += entry.bytesInRes;
     }
     EXPECT_EQ(expectedOffset, file.size());
 }
@@ -211,8 +205,9 @@ TEST(IconFile, DirectoryDescribesSixImagesBackToBack)
 TEST(IconFile, LargestImageIsAnRgbaPng)
 {
     const Bytes& file = IconFile();
-    const std::size_t at = U32(file, kDirHeaderSize + 12);
-    ASSERT_TRUE(std::equal(std::begin(kPngSignature), std::end(kPngSignature), file.begin() + at));
+    const std::size_t at = EntryOf(file, 0).imageOffset;
+    ASSERT_LE(at + 26, file.size());
+    ASSERT_TRUE(std::equal(std::begin(ico::kPngSignature), std::end(ico::kPngSignature), file.begin() + at));
     // IHDR: width, height, bit depth, colour type (6 = RGBA).
     EXPECT_EQ(std::string(file.begin() + at + 12, file.begin() + at + 16), "IHDR");
     EXPECT_EQ(U32BigEndian(file, at + 16), 256u);
@@ -227,23 +222,25 @@ TEST(IconFile, SmallerImagesAre32BitBitmapsWithAMatchingMask)
     for (std::size_t i = 1; i < 6; ++i) {
         const auto s = static_cast<std::size_t>(kSizes[i]);
         SCOPED_TRACE(s);
-        const std::size_t entry = kDirHeaderSize + i * kDirEntrySize;
-        const std::size_t at = U32(file, entry + 12);
-        const std::size_t maskStride = (s + 31) / 32 * 4;
-        EXPECT_EQ(U32(file, entry + 8), kBitmapHeaderSize + s * s * 4 + maskStride * s);
-        EXPECT_EQ(U32(file, at), kBitmapHeaderSize);
-        EXPECT_EQ(U32(file, at + 4), s);
-        EXPECT_EQ(U32(file, at + 8), 2 * s);
-        EXPECT_EQ(U16(file, at + 12), 1u);
-        EXPECT_EQ(U16(file, at + 14), 32u);
-        EXPECT_EQ(U32(file, at + 16), 0u);
-        const std::size_t colour = at + kBitmapHeaderSize;
+        const ico::IconDirEntry entry = EntryOf(file, i);
+        const std::size_t at = entry.imageOffset;
+        const auto maskStride = static_cast<std::size_t>(ico::MaskStride(s));
+        EXPECT_EQ(entry.bytesInRes, ico::BitmapInfoHeader::kSize + s * s * 4 + maskStride * s);
+        ASSERT_LE(at + entry.bytesInRes, file.size());
+        const ico::BitmapInfoHeader header = ico::ReadBitmapInfoHeader(std::span(file).subspan(at));
+        EXPECT_EQ(header.size, 40u);
+        EXPECT_EQ(header.width, static_cast<std::int32_t>(s));
+        EXPECT_EQ(header.height, static_cast<std::int32_t>(2 * s));
+        EXPECT_EQ(header.planes, 1u);
+        EXPECT_EQ(header.bitCount, 32u);
+        EXPECT_EQ(header.compression, 0u);
+        const std::size_t colour = at + ico::BitmapInfoHeader::kSize;
         const std::size_t mask = colour + s * s * 4;
         std::size_t mismatches = 0;
         for (std::size_t row = 0; row < s; ++row) {
             for (std::size_t x = 0; x < s; ++x) {
                 const bool transparent = file.at(colour + (row * s + x) * 4 + 3) == 0;
-                const bool masked = (file.at(mask + row * maskStride + x / 8) & (0x80 >> (x % 8))) != 0;
+                const bool masked = ico::Masked(std::span(file).subspan(mask + row * maskStride, maskStride), x);
                 mismatches += transparent != masked;
             }
         }
@@ -449,6 +446,21 @@ TEST(TIcon, BitmapWithAlphaIgnoresTheMask)
     EXPECT_EQ(PixelAt(icon.Image(0), 0, 0), (Rgba{1, 2, 3, 90}));
 }
 
+// Loading checks a PNG's chunks but leaves its pixels for later: a spoilt
+// byte inside the compressed data shows when the image is asked for.
+TEST(TIcon, PngWithSpoiltDataFailsWhenItsImageIsAskedFor)
+{
+    Bytes png = SamplePng();
+    const auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    ASSERT_NE(idat, png.end());
+    idat[6] ^= 0xff;
+    const TIcon icon = Load(BuildIco({SampleBitmap(), png}));
+    ASSERT_EQ(icon.Count(), 2u);
+    EXPECT_EQ(PixelAt(icon.Image(0), 0, 0), kSamplePixels[0]);
+    EXPECT_THROW_MSG(icon.Image(1), EInvalidGraphic, "Icon image 2: PNG does not decode");
+    EXPECT_THROW_MSG(icon.Image(1), EInvalidGraphic, "Icon image 2: PNG does not decode"); // and again
+}
+
 TEST(TIcon, LoadReplacesTheEarlierImages)
 {
     TIcon icon = Load(IconFile());
@@ -511,8 +523,8 @@ TEST(TIcon, RejectsTheIconFileCutInsideAnyImage)
 {
     const Bytes& file = IconFile();
     for (std::size_t i = 0; i < 6; ++i) {
-        const std::size_t entry = kDirHeaderSize + i * kDirEntrySize;
-        const std::size_t cut = U32(file, entry + 12) + U32(file, entry + 8) / 2;
+        const ico::IconDirEntry entry = EntryOf(file, i);
+        const std::size_t cut = entry.imageOffset + entry.bytesInRes / 2;
         const Bytes prefix = Prefix(file, cut);
         TIcon icon;
         EXPECT_THROW_MSG(icon.LoadFromBytes(prefix.data(), prefix.size()), EInvalidGraphic, "outside the data");
@@ -541,37 +553,70 @@ Bytes Patched(Bytes bytes, const std::function<void(Bytes&)>& patch)
     return bytes;
 }
 
-Bytes BitmapIcon(const std::function<void(Bytes&)>& patch) { return BuildIco({Patched(SampleBitmap(), patch)}); }
+// A one-bitmap icon with its directory or its first entry changed.
+Bytes WithDir(const std::function<void(ico::IconDir&)>& patch)
+{
+    Bytes icon = BuildIco({SampleBitmap()});
+    ico::IconDir dir = ico::ReadIconDir(icon);
+    patch(dir);
+    Overwrite(icon, 0, dir);
+    return icon;
+}
 
-constexpr std::size_t kEntrySize = kDirHeaderSize + 8;
-constexpr std::size_t kEntryOffset = kDirHeaderSize + 12;
+Bytes WithEntry(const std::function<void(ico::IconDirEntry&)>& patch)
+{
+    Bytes icon = BuildIco({SampleBitmap()});
+    ico::IconDirEntry entry = EntryOf(icon, 0);
+    patch(entry);
+    Overwrite(icon, ico::DirEntryOffset(0), entry);
+    return icon;
+}
+
+// The sample bitmap with its header changed.
+Bytes WithHeader(const std::function<void(ico::BitmapInfoHeader&)>& patch)
+{
+    Bytes bitmap = SampleBitmap();
+    ico::BitmapInfoHeader header = ico::ReadBitmapInfoHeader(bitmap);
+    patch(header);
+    Overwrite(bitmap, 0, header);
+    return bitmap;
+}
+
+Bytes BitmapIcon(const std::function<void(ico::BitmapInfoHeader&)>& patch) { return BuildIco({WithHeader(patch)}); }
 
 const Malformed kMalformed[] = {
     {"TruncatedHeader", [] { return Prefix(BuildIco({SampleBitmap()}), 4); }, "header is truncated"},
-    {"NotAnIcon", [] { return Patched(BuildIco({SampleBitmap()}), [](Bytes& b) { b[2] = 2; }); }, "Not an icon"},
-    {"CountZero", [] { return Patched(BuildIco({SampleBitmap()}), [](Bytes& b) { b[4] = 0; }); }, "no images"},
-    {"DirectoryTruncated", [] { return Patched(BuildIco({SampleBitmap()}), [](Bytes& b) { b[4] = 200; }); },
+    {"NotAnIcon", [] { return WithDir([](ico::IconDir& d) { d.type = 2; }); }, "Not an icon"},
+    {"CountZero", [] { return WithDir([](ico::IconDir& d) { d.count = 0; }); }, "no images"},
+    {"DirectoryTruncated", [] { return WithDir([](ico::IconDir& d) { d.count = 200; }); },
      "directory of 200 entries is truncated"},
-    {"EntryEndsPastTheData",
-     [] { return Patched(BuildIco({SampleBitmap()}), [](Bytes& b) { SetU32(b, kEntrySize, U32(b, kEntrySize) + 1); }); },
+    {"EntryEndsPastTheData", [] { return WithEntry([](ico::IconDirEntry& e) { ++e.bytesInRes; }); },
      "outside the data"},
-    {"EntryOffsetFarOutside",
-     [] { return Patched(BuildIco({SampleBitmap()}), [](Bytes& b) { SetU32(b, kEntryOffset, 0xfffffff0u); }); },
+    {"EntryOffsetFarOutside", [] { return WithEntry([](ico::IconDirEntry& e) { e.imageOffset = 0xfffffff0u; }); },
      "outside the data"},
-    {"BitmapHeaderWrongSize", [] { return BitmapIcon([](Bytes& b) { SetU32(b, 0, 12); }); }, "header has 12 bytes"},
+    {"BitmapHeaderWrongSize", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.size = 12; }); },
+     "header has 12 bytes"},
     {"BitmapHeaderTruncated", [] { return BuildIco({Prefix(SampleBitmap(), 20)}); }, "bitmap header is truncated"},
-    {"BitmapZeroWidth", [] { return BitmapIcon([](Bytes& b) { SetU32(b, 4, 0); }); }, "size 0x4 is invalid"},
-    {"BitmapNegativeHeight", [] { return BitmapIcon([](Bytes& b) { SetU32(b, 8, 0xfffffffcu); }); }, "invalid"},
-    {"BitmapOddHeight", [] { return BitmapIcon([](Bytes& b) { SetU32(b, 8, 3); }); }, "size 2x3 is invalid"},
-    {"Bitmap8BitsPerPixel", [] { return BitmapIcon([](Bytes& b) { b[14] = 8; }); }, "8 bits per pixel"},
-    {"Bitmap24BitsPerPixel", [] { return BitmapIcon([](Bytes& b) { b[14] = 24; }); }, "24 bits per pixel"},
-    {"BitmapCompressed", [] { return BitmapIcon([](Bytes& b) { SetU32(b, 16, 3); }); }, "compression 3"},
-    {"BitmapMaskMissing", [] { return BitmapIcon([](Bytes& b) { b.resize(b.size() - 1); }); }, "bitmap data is truncated"},
-    {"BitmapHugeWidth", [] { return BitmapIcon([](Bytes& b) { SetU32(b, 4, 0x7fffffffu); }); }, "bitmap data is truncated"},
-    {"BitmapHugeHeight", [] { return BitmapIcon([](Bytes& b) { SetU32(b, 8, 0x7ffffffeu); }); }, "bitmap data is truncated"},
+    {"BitmapZeroWidth", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.width = 0; }); },
+     "size 0x4 is invalid"},
+    {"BitmapNegativeHeight", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.height = -4; }); }, "invalid"},
+    {"BitmapOddHeight", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.height = 3; }); },
+     "size 2x3 is invalid"},
+    {"Bitmap8BitsPerPixel", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.bitCount = 8; }); },
+     "8 bits per pixel"},
+    {"Bitmap24BitsPerPixel", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.bitCount = 24; }); },
+     "24 bits per pixel"},
+    {"BitmapCompressed", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.compression = 3; }); },
+     "compression 3"},
+    {"BitmapMaskMissing", [] { return BuildIco({Patched(SampleBitmap(), [](Bytes& b) { b.resize(b.size() - 1); })}); },
+     "bitmap data is truncated"},
+    {"BitmapHugeWidth", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.width = 0x7fffffff; }); },
+     "bitmap data is truncated"},
+    {"BitmapHugeHeight", [] { return BitmapIcon([](ico::BitmapInfoHeader& h) { h.height = 0x7ffffffe; }); },
+     "bitmap data is truncated"},
     {"PngGarbage",
      [] {
-         Bytes png(std::begin(kPngSignature), std::end(kPngSignature));
+         Bytes png(std::begin(ico::kPngSignature), std::end(ico::kPngSignature));
          png.insert(png.end(), 64, 0x5a);
          return BuildIco({png});
      },
@@ -579,7 +624,7 @@ const Malformed kMalformed[] = {
     {"PngTruncated", [] { return BuildIco({Patched(SamplePng(), [](Bytes& b) { b.resize(b.size() / 2); })}); },
      "PNG does not decode"},
     {"SecondImageBroken",
-     [] { return BuildIco({SampleBitmap(), Patched(SampleBitmap(), [](Bytes& b) { b[14] = 4; })}); },
+     [] { return BuildIco({SampleBitmap(), WithHeader([](ico::BitmapInfoHeader& h) { h.bitCount = 4; })}); },
      "Icon image 2: 4 bits per pixel"},
 };
 
