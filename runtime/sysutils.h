@@ -25,6 +25,7 @@ std::string ExtractFileNameWithoutExt(const std::string& path);
 // appended when the name has none: "/opt/Tamrisk" gives "/opt/Tamrisk.gtkrc".
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
-// Ends the program with the exit status: the exit handlers run and the
-// streams are flushed; the stack is never unwound.
+// Ends the program with the exit status through exit(): the exit handlers
+// run, the program's exit sequence among them, and the streams are flushed;
+// the stack is never unwound.
 [[noreturn]] void Halt(int ExitCode);
