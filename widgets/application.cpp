@@ -253,6 +253,7 @@ void ReportDeliveredException() noexcept
 
 void InitializePlatform(int& argc, char**& argv)
 {
+    OpenClosedStandardStreams();
     RecordExePath();
     std::setlocale(LC_ALL, "");
     setenv("LIBOVERLAY_SCROLLBAR", "0", 1);

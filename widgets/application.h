@@ -77,7 +77,8 @@ extern std::unique_ptr<TApplication> Application;
 // nothing catches then ends the process at once.
 extern bool HaltingProgram;
 
-// Brings the platform up, the first thing main does: the locale, the environment, the application object and GTK. From then on
+// Brings the platform up, the first thing main does: the standard streams,
+// the locale, the environment, the application object and GTK. From then on
 // every way out of the program, the end of main included, runs the exit
 // sequence.
 void InitializePlatform(int& argc, char**& argv);
