@@ -248,12 +248,12 @@ TControl* TCustomForm::VisibleControlAt(int x, int y) const
     return ControlAt(x, y);
 }
 
-TMouseEvent TCustomForm::Relative(const TControl& control, int x, int y, guint32 time, guint button) const
+TMouseEvent TCustomForm::MouseEventFor(const TControl& control, int x, int y, guint32 time, guint button) const
 {
     return {x - control.Left(), y - control.Top(), ButtonOf(button), time};
 }
 
-void TCustomForm::Track(TControl* control)
+void TCustomForm::UpdateHover(TControl* control)
 {
     // Enter and leave follow the pointer only while nothing holds the mouse.
     if (capture_ || control == hover_)
@@ -292,7 +292,7 @@ void TCustomForm::ButtonPress(const GdkEventButton& event)
         capture_ = target ? target : this;
     if (!target || target == this)
         return;
-    TMouseEvent mouse = Relative(*target, x, y, event.time, event.button);
+    TMouseEvent mouse = MouseEventFor(*target, x, y, event.time, event.button);
     mouse.Count = count;
     target->MouseDown(mouse);
 }
@@ -305,27 +305,27 @@ void TCustomForm::ButtonRelease(const GdkEventButton& event)
     if (event.button == 1)
         capture_ = nullptr;
     // Enter and leave first, so that the click stays the release's last act.
-    Track(VisibleControlAt(x, y));
+    UpdateHover(VisibleControlAt(x, y));
     if (target && target != this)
-        target->MouseUp(Relative(*target, x, y, event.time, event.button));
+        target->MouseUp(MouseEventFor(*target, x, y, event.time, event.button));
 }
 
 void TCustomForm::Motion(const GdkEventMotion& event)
 {
     const int x = Pixel(event.x);
     const int y = Pixel(event.y);
-    Track(VisibleControlAt(x, y));
+    UpdateHover(VisibleControlAt(x, y));
     TControl* target = capture_ ? capture_ : VisibleControlAt(x, y);
     if (target && target != this)
-        target->MouseMove(Relative(*target, x, y, event.time, 0));
+        target->MouseMove(MouseEventFor(*target, x, y, event.time, 0));
 }
 
 void TCustomForm::Crossing(const GdkEventCrossing& event)
 {
     if (event.type == GDK_ENTER_NOTIFY)
-        Track(VisibleControlAt(Pixel(event.x), Pixel(event.y)));
+        UpdateHover(VisibleControlAt(Pixel(event.x), Pixel(event.y)));
     else
-        Track(nullptr);
+        UpdateHover(nullptr);
 }
 
 bool TCustomForm::KeyPress(const GdkEventKey& event)

@@ -61,8 +61,11 @@ private:
     // visible one only when the point lies inside the client area too.
     TControl* ControlAt(int x, int y) const;
     TControl* VisibleControlAt(int x, int y) const;
-    TMouseEvent Relative(const TControl& control, int x, int y, guint32 time, guint button) const;
-    void Track(TControl* control);
+    // A point of the client area as the control sees it.
+    TMouseEvent MouseEventFor(const TControl& control, int x, int y, guint32 time, guint button) const;
+    // The pointer is now over control (or over none): the control it left
+    // hears so, then the one it entered.
+    void UpdateHover(TControl* control);
 
     // What the form does with the GTK signals it connects.
     void Realized();
@@ -77,8 +80,8 @@ private:
 
     int clientWidth_ = 0;
     int clientHeight_ = 0;
-    // Declared in the order that lets them go right: the style is detached
-    // before its window is destroyed, and the form's own window goes last.
+    // Members go in reverse order: the style is detached before its window
+    // is destroyed, and the form's own window goes last.
     TopLevelPtr window_;
     GtkWidget* client_ = nullptr; // inside window_, which owns it
     TopLevelPtr styleWindow_;     // holds the hidden button that gives the style

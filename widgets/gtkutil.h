@@ -22,8 +22,8 @@ struct GBytesUnref {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
-// A top-level window that we made: GTK holds it until it is destroyed, which
-// also destroys the widgets inside it.
+// A top-level window: GTK keeps it until it is destroyed, which destroys the
+// widgets inside it too.
 struct GtkWidgetDestroy {
     void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
 };
