@@ -4,8 +4,9 @@
 #include "main.h"
 #include "widgets/application.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    InitializePlatform(argc, argv);
     RequireDerivedFormResource = true;
     Application->Initialize();
     Application->CreateForm(Form1);

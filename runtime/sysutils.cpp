@@ -1,8 +1,10 @@
 #include "runtime/sysutils.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -33,6 +35,17 @@ std::vector<std::string>& ParamStore()
     return params;
 }
 } // namespace
+
+void OpenClosedStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor is fd itself: those below it are open.
+        if (open("/dev/null", O_RDWR) < 0)
+            return;
+    }
+}
 
 const std::string& ExePath() { return ExePathStore(); }
 

@@ -14,7 +14,7 @@
 #include <cxxabi.h>
 #include <gtk/gtk.h>
 
-TApplication* Application = nullptr;
+std::unique_ptr<TApplication> Application;
 bool HaltingProgram = false;
 
 namespace {
@@ -31,15 +31,15 @@ constexpr int kBoxFlags = MB_OKCANCEL | MB_ICONERROR;
 constexpr int kUncaughtExitCode = 217;
 
 // The exception being handled, held so that the object stays alive.
-struct TCurrentException {
+struct HandledException {
     std::exception_ptr held;
     const Exception* object = nullptr; // none for a thrown object of another class
     bool abort = false;
 };
 
-TCurrentException CurrentException()
+HandledException CurrentException()
 {
-    TCurrentException current{std::current_exception()};
+    HandledException current{std::current_exception()};
     if (!current.held)
         return current;
     try {
@@ -63,18 +63,18 @@ std::string CurrentTypeName()
 }
 
 // Lowers the idle lock count again however the box ends.
-class TIdleLock {
+class IdleLock {
 public:
-    explicit TIdleLock(TApplication& app) : app_(app) { app_.DisableIdleHandler(); }
-    ~TIdleLock() { app_.EnableIdleHandler(); }
-    TIdleLock(const TIdleLock&) = delete;
-    TIdleLock& operator=(const TIdleLock&) = delete;
+    explicit IdleLock(TApplication& app) : app_(app) { app_.DisableIdleHandler(); }
+    ~IdleLock() { app_.EnableIdleHandler(); }
+    IdleLock(const IdleLock&) = delete;
+    IdleLock& operator=(const IdleLock&) = delete;
 
 private:
     TApplication& app_;
 };
 
-void DescribeUncaught(const TCurrentException& current)
+void DescribeUncaught(const HandledException& current)
 {
     if (!current.held) {
         DebugLn(kSenderNil);
@@ -101,24 +101,23 @@ void DescribeUncaught(const TCurrentException& current)
     running = true;
     DescribeUncaught(CurrentException());
     if (Application)
-        Application->ReportCurrentException(Application);
+        Application->ReportCurrentException(Application.get());
     Halt(kUncaughtExitCode);
 }
 
-// The end of the program: the forms go, then the application object; the
-// process then flushes its streams on the way out.
+// The end of the program, whichever way it ends: the forms go, last first,
+// then the application object; then the log and the standard streams are
+// flushed.
 void ExitSequence()
 {
     if (!Application)
         return;
     Application->DestroyComponents();
-    delete Application;
-    Application = nullptr;
+    Application.reset();
     FlushLog();
     std::fflush(stdout);
     std::fflush(stderr);
 }
-
 
 } // namespace
 
@@ -185,7 +184,7 @@ void TApplication::HandleException(TObject*)
         Halt(0);
     }
     Include(TApplicationFlag::AppHandlingException);
-    const TCurrentException current = CurrentException();
+    const HandledException current = CurrentException();
     if (!Has(TApplicationFlag::AppNoExceptionMessages) && !current.abort) {
         DebugLn(current.object ? kHandleException + current.object->Message() : kStrangeException);
         DumpExceptionBackTrace();
@@ -221,7 +220,7 @@ void TApplication::ShowException(const Exception& E)
     }
     int answer = 0;
     {
-        TIdleLock lock(*this);
+        IdleLock lock(*this);
         answer = MessageBox(ExceptionBoxText(message), GetTitle(), kBoxFlags);
     }
     if (answer == idOK)
@@ -251,10 +250,12 @@ void ReportDeliveredException() noexcept
 
 void InitializePlatform(int& argc, char**& argv)
 {
+    OpenClosedStandardStreams();
     RecordExePath();
     std::setlocale(LC_ALL, "");
     setenv("LIBOVERLAY_SCROLLBAR", "0", 1);
-    Application = new TApplication(nullptr);
+    Application = std::make_unique<TApplication>(nullptr);
+    // The end of main and Halt both come down to exit(), which runs this.
     std::atexit(&ExitSequence);
 
     // The resource file beside the executable, read when it exists.

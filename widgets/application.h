@@ -71,14 +71,16 @@ private:
     std::terminate_handler previousTerminate_ = nullptr;
 };
 
-extern TApplication* Application;
+extern std::unique_ptr<TApplication> Application;
 
 // Set just before a report ends the program; the hook for exceptions that
 // nothing catches then ends the process at once.
 extern bool HaltingProgram;
 
-// Brings the platform up as the program's start-up does before the program
-// block: the locale, the environment, the application object and GTK.
+// Brings the platform up, the first thing main does: the standard streams,
+// the locale, the environment, the application object and GTK. From then on
+// every way out of the program, the end of main included, runs the exit
+// sequence.
 void InitializePlatform(int& argc, char**& argv);
 
 template <typename T>

@@ -24,13 +24,13 @@ void Underline(PangoLayout* layout, std::size_t begin, std::size_t end)
 {
     if (begin >= end)
         return;
-    PangoAttrList* list = pango_attr_list_new();
+    const PangoAttrListPtr list(pango_attr_list_new());
     PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
     underline->start_index = static_cast<guint>(begin);
     underline->end_index = static_cast<guint>(end);
-    pango_attr_list_insert(list, underline);
-    pango_layout_set_attributes(layout, list);
-    pango_attr_list_unref(list);
+    // The list takes the attribute, and the layout a reference to the list.
+    pango_attr_list_insert(list.get(), underline);
+    pango_layout_set_attributes(layout, list.get());
 }
 
 // Pango's own rounding macros go through int, which a long caption's
@@ -250,15 +250,14 @@ void TCaptionPainter::MeasureTogether(GtkWidget* widget, const std::vector<char3
         probe += ' ';
     }
     GObjectPtr<PangoLayout> layout = OneLineLayout(widget, probe);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    const PangoLayoutIterPtr iter(pango_layout_get_iter(layout.get()));
     do {
-        const auto index = static_cast<std::size_t>(pango_layout_iter_get_index(iter));
+        const auto index = static_cast<std::size_t>(pango_layout_iter_get_index(iter.get()));
         const auto found = std::lower_bound(starts.begin(), starts.end(), std::make_pair(index, char32_t{0}));
         if (found == starts.end() || found->first != index)
             continue;
         PangoRectangle logical;
-        pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+        pango_layout_iter_get_cluster_extents(iter.get(), nullptr, &logical);
         metrics.advances[found->second] = logical.width;
-    } while (pango_layout_iter_next_cluster(iter));
-    pango_layout_iter_free(iter);
+    } while (pango_layout_iter_next_cluster(iter.get()));
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 bool RequireDerivedFormResource = false;
@@ -46,6 +47,42 @@ TMouseButton ButtonOf(guint button)
     }
 }
 
+// Every GTK signal that a form connects reaches its member through Handle,
+// inside the delivery guard. GTK is told Answer (whether the event is used
+// up) unless the member returns that itself; after an exception, Answer.
+template <auto Member, gboolean Answer, typename = decltype(Member)>
+struct FormSignal;
+
+template <auto Member, gboolean Answer, typename Result, typename Event>
+struct FormSignal<Member, Answer, Result (TCustomForm::*)(const Event&)> {
+    static gboolean Handle(GtkWidget*, Event* event, gpointer form)
+    {
+        gboolean answer = Answer;
+        Deliver([&] {
+            if constexpr (std::is_same_v<Result, bool>)
+                answer = (static_cast<TCustomForm*>(form)->*Member)(*event);
+            else
+                (static_cast<TCustomForm*>(form)->*Member)(*event);
+        });
+        return answer;
+    }
+};
+
+// A signal without an event, such as "realize", expects no answer.
+template <auto Member, gboolean Answer>
+struct FormSignal<Member, Answer, void (TCustomForm::*)()> {
+    static void Handle(GtkWidget*, gpointer form)
+    {
+        Deliver([&] { (static_cast<TCustomForm*>(form)->*Member)(); });
+    }
+};
+
+template <auto Member, gboolean Answer = FALSE>
+void Connect(GtkWidget* widget, const char* signal, TCustomForm* form)
+{
+    g_signal_connect(widget, signal, G_CALLBACK((&FormSignal<Member, Answer>::Handle)), form);
+}
+
 } // namespace
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TControl(AOwner) {}
@@ -54,12 +91,6 @@ TCustomForm::~TCustomForm()
 {
     // The controls go first: they still speak to their parent as they go.
     DestroyComponents();
-    if (buttonStyle_)
-        gtk_style_detach(buttonStyle_);
-    if (styleWindow_)
-        gtk_widget_destroy(styleWindow_);
-    if (window_)
-        gtk_widget_destroy(window_);
 }
 
 void TCustomForm::HandleNeeded()
@@ -70,28 +101,31 @@ void TCustomForm::HandleNeeded()
 
 void TCustomForm::CreateHandle()
 {
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window_), Caption().c_str());
-    gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+    window_.reset(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWindow* window = GTK_WINDOW(window_.get());
+    gtk_window_set_title(window, Caption().c_str());
+    gtk_window_set_resizable(window, TRUE);
 
     // The client area: no scroll bars, no focus, the controls at their place.
     client_ = gtk_drawing_area_new();
     gtk_widget_set_events(client_, GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK
                                        | GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK
                                        | GDK_LEAVE_NOTIFY_MASK);
-    gtk_container_add(GTK_CONTAINER(window_), client_);
+    gtk_container_add(GTK_CONTAINER(window), client_);
     gtk_widget_show(client_);
 
-    g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), this);
-    g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
-    g_signal_connect(client_, "expose-event", G_CALLBACK(OnExpose), this);
-    g_signal_connect(client_, "button-press-event", G_CALLBACK(OnButtonPress), this);
-    g_signal_connect(client_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
-    g_signal_connect(client_, "motion-notify-event", G_CALLBACK(OnMotion), this);
-    g_signal_connect(client_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
-    g_signal_connect(client_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
-    g_signal_connect(client_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    // TRUE: the event is used up here. The others go on to GTK's own
+    // handlers, a key unless it clicked a control.
+    Connect<&TCustomForm::Realized>(window_.get(), "realize", this);
+    Connect<&TCustomForm::DeleteRequested, TRUE>(window_.get(), "delete-event", this);
+    Connect<&TCustomForm::Expose>(client_, "expose-event", this);
+    Connect<&TCustomForm::ButtonPress, TRUE>(client_, "button-press-event", this);
+    Connect<&TCustomForm::ButtonRelease, TRUE>(client_, "button-release-event", this);
+    Connect<&TCustomForm::Motion, TRUE>(client_, "motion-notify-event", this);
+    Connect<&TCustomForm::Crossing>(client_, "enter-notify-event", this);
+    Connect<&TCustomForm::Crossing>(client_, "leave-notify-event", this);
+    Connect<&TCustomForm::GrabBroken>(client_, "grab-broken-event", this);
+    Connect<&TCustomForm::KeyPress>(window_.get(), "key-press-event", this);
     ApplyIcon();
 }
 
@@ -105,24 +139,24 @@ void TCustomForm::ApplyIcon()
         if (GdkPixbuf* image = icon.ImageOfSize(size))
             list = g_list_append(list, image);
     if (list)
-        gtk_window_set_icon_list(GTK_WINDOW(window_), list);
+        gtk_window_set_icon_list(GTK_WINDOW(window_.get()), list);
     g_list_free(list);
 }
 
 void TCustomForm::Show()
 {
     HandleNeeded();
-    GtkWindow* window = GTK_WINDOW(window_);
+    GtkWindow* window = GTK_WINDOW(window_.get());
     gtk_window_set_default_size(window, clientWidth_, clientHeight_);
     gtk_window_resize(window, clientWidth_, clientHeight_);
     gtk_window_move(window, Left(), Top());
-    gtk_widget_show(window_);
+    gtk_widget_show(window_.get());
 }
 
 void TCustomForm::TextChanged()
 {
     if (window_)
-        gtk_window_set_title(GTK_WINDOW(window_), Caption().c_str());
+        gtk_window_set_title(GTK_WINDOW(window_.get()), Caption().c_str());
 }
 
 bool TCustomForm::CloseQuery()
@@ -144,10 +178,10 @@ void TCustomForm::Close()
     case TCloseAction::caNone:
         break;
     case TCloseAction::caHide:
-        gtk_widget_hide(window_);
+        gtk_widget_hide(window_.get());
         break;
     case TCloseAction::caMinimize:
-        gtk_window_iconify(GTK_WINDOW(window_));
+        gtk_window_iconify(GTK_WINDOW(window_.get()));
         break;
     case TCloseAction::caFree:
         // The main window stays as it is; the end of the program destroys it.
@@ -187,13 +221,13 @@ GtkStyle* TCustomForm::ButtonStyle()
 {
     if (!buttonStyle_ && client_ && client_->window) {
         // A hidden GTK button gives the theme's style for push buttons.
-        styleWindow_ = gtk_window_new(GTK_WINDOW_POPUP);
-        styleButton_ = gtk_button_new();
-        gtk_container_add(GTK_CONTAINER(styleWindow_), styleButton_);
-        gtk_widget_ensure_style(styleButton_);
-        buttonStyle_ = gtk_style_attach(gtk_widget_get_style(styleButton_), client_->window);
+        styleWindow_.reset(gtk_window_new(GTK_WINDOW_POPUP));
+        GtkWidget* button = gtk_button_new();
+        gtk_container_add(GTK_CONTAINER(styleWindow_.get()), button);
+        gtk_widget_ensure_style(button);
+        buttonStyle_.reset(gtk_style_attach(gtk_widget_get_style(button), client_->window));
     }
-    return buttonStyle_;
+    return buttonStyle_.get();
 }
 
 TControl* TCustomForm::ControlAt(int x, int y) const
@@ -214,12 +248,12 @@ TControl* TCustomForm::VisibleControlAt(int x, int y) const
     return ControlAt(x, y);
 }
 
-TMouseEvent TCustomForm::Relative(const TControl& control, int x, int y, guint32 time, guint button) const
+TMouseEvent TCustomForm::MouseEventFor(const TControl& control, int x, int y, guint32 time, guint button) const
 {
     return {x - control.Left(), y - control.Top(), ButtonOf(button), time};
 }
 
-void TCustomForm::Track(TControl* control)
+void TCustomForm::UpdateHover(TControl* control)
 {
     // Enter and leave follow the pointer only while nothing holds the mouse.
     if (capture_ || control == hover_)
@@ -258,7 +292,7 @@ void TCustomForm::ButtonPress(const GdkEventButton& event)
         capture_ = target ? target : this;
     if (!target || target == this)
         return;
-    TMouseEvent mouse = Relative(*target, x, y, event.time, event.button);
+    TMouseEvent mouse = MouseEventFor(*target, x, y, event.time, event.button);
     mouse.Count = count;
     target->MouseDown(mouse);
 }
@@ -271,27 +305,27 @@ void TCustomForm::ButtonRelease(const GdkEventButton& event)
     if (event.button == 1)
         capture_ = nullptr;
     // Enter and leave first, so that the click stays the release's last act.
-    Track(VisibleControlAt(x, y));
+    UpdateHover(VisibleControlAt(x, y));
     if (target && target != this)
-        target->MouseUp(Relative(*target, x, y, event.time, event.button));
+        target->MouseUp(MouseEventFor(*target, x, y, event.time, event.button));
 }
 
 void TCustomForm::Motion(const GdkEventMotion& event)
 {
     const int x = Pixel(event.x);
     const int y = Pixel(event.y);
-    Track(VisibleControlAt(x, y));
+    UpdateHover(VisibleControlAt(x, y));
     TControl* target = capture_ ? capture_ : VisibleControlAt(x, y);
     if (target && target != this)
-        target->MouseMove(Relative(*target, x, y, event.time, 0));
+        target->MouseMove(MouseEventFor(*target, x, y, event.time, 0));
 }
 
 void TCustomForm::Crossing(const GdkEventCrossing& event)
 {
     if (event.type == GDK_ENTER_NOTIFY)
-        Track(VisibleControlAt(Pixel(event.x), Pixel(event.y)));
+        UpdateHover(VisibleControlAt(Pixel(event.x), Pixel(event.y)));
     else
-        Track(nullptr);
+        UpdateHover(nullptr);
 }
 
 bool TCustomForm::KeyPress(const GdkEventKey& event)
@@ -309,63 +343,23 @@ bool TCustomForm::KeyPress(const GdkEventKey& event)
     return false;
 }
 
-void TCustomForm::OnRealize(GtkWidget* widget, gpointer)
+void TCustomForm::Realized()
 {
-    Deliver([widget] {
-        gdk_window_set_decorations(widget->window, kDecorations);
-        gdk_window_set_functions(widget->window, kFunctions);
-    });
+    GdkWindow* window = window_->window;
+    gdk_window_set_decorations(window, kDecorations);
+    gdk_window_set_functions(window, kFunctions);
 }
 
-gboolean TCustomForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self)
+void TCustomForm::DeleteRequested(const GdkEvent&)
 {
-    // The window manager's close is the same Close; GTK must not destroy the
-    // window itself.
-    Deliver([self] { static_cast<TCustomForm*>(self)->Close(); });
-    return TRUE;
+    // The window manager's close is the same Close; the signal's answer
+    // keeps GTK from destroying the window itself.
+    Close();
 }
 
-gboolean TCustomForm::OnExpose(GtkWidget*, GdkEventExpose* event, gpointer self)
-{
-    Deliver([&] { static_cast<TCustomForm*>(self)->Expose(*event); });
-    return FALSE;
-}
-
-gboolean TCustomForm::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self)
-{
-    Deliver([&] { static_cast<TCustomForm*>(self)->ButtonPress(*event); });
-    return TRUE;
-}
-
-gboolean TCustomForm::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self)
-{
-    Deliver([&] { static_cast<TCustomForm*>(self)->ButtonRelease(*event); });
-    return TRUE;
-}
-
-gboolean TCustomForm::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self)
-{
-    Deliver([&] { static_cast<TCustomForm*>(self)->Motion(*event); });
-    return TRUE;
-}
-
-gboolean TCustomForm::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self)
-{
-    Deliver([&] { static_cast<TCustomForm*>(self)->Crossing(*event); });
-    return FALSE;
-}
-
-gboolean TCustomForm::OnGrabBroken(GtkWidget*, GdkEvent*, gpointer self)
+void TCustomForm::GrabBroken(const GdkEventGrabBroken&)
 {
     // Another grab took the pointer: the press under way can never be
     // released here.
-    Deliver([self] { static_cast<TCustomForm*>(self)->ReleaseMouseCapture(); });
-    return FALSE;
-}
-
-gboolean TCustomForm::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self)
-{
-    bool handled = false;
-    Deliver([&] { handled = static_cast<TCustomForm*>(self)->KeyPress(*event); });
-    return handled;
+    ReleaseMouseCapture();
 }

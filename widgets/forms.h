@@ -28,7 +28,7 @@ public:
     // Creates the GTK window, hidden, when it does not exist yet.
     void HandleNeeded();
     bool HandleAllocated() const { return window_ != nullptr; }
-    GtkWidget* WindowWidget() const { return window_; }
+    GtkWidget* WindowWidget() const { return window_.get(); }
     GtkWidget* ClientWidget() const { return client_; }
 
     void Show();
@@ -61,33 +61,31 @@ private:
     // visible one only when the point lies inside the client area too.
     TControl* ControlAt(int x, int y) const;
     TControl* VisibleControlAt(int x, int y) const;
-    TMouseEvent Relative(const TControl& control, int x, int y, guint32 time, guint button) const;
-    void Track(TControl* control);
+    // A point of the client area as the control sees it.
+    TMouseEvent MouseEventFor(const TControl& control, int x, int y, guint32 time, guint button) const;
+    // The pointer is now over control (or over none): the control it left
+    // hears so, then the one it entered.
+    void UpdateHover(TControl* control);
 
+    // What the form does with the GTK signals it connects.
+    void Realized();
+    void DeleteRequested(const GdkEvent& event);
     void Expose(const GdkEventExpose& event);
     void ButtonPress(const GdkEventButton& event);
     void ButtonRelease(const GdkEventButton& event);
     void Motion(const GdkEventMotion& event);
     void Crossing(const GdkEventCrossing& event);
+    void GrabBroken(const GdkEventGrabBroken& event);
     bool KeyPress(const GdkEventKey& event);
-
-    static void OnRealize(GtkWidget* widget, gpointer self);
-    static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
-    static gboolean OnExpose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
-    static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
-    static gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer self);
-    static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
-    static gboolean OnCrossing(GtkWidget* widget, GdkEventCrossing* event, gpointer self);
-    static gboolean OnGrabBroken(GtkWidget* widget, GdkEvent* event, gpointer self);
-    static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
 
     int clientWidth_ = 0;
     int clientHeight_ = 0;
-    GtkWidget* window_ = nullptr;
-    GtkWidget* client_ = nullptr;
-    GtkWidget* styleWindow_ = nullptr;
-    GtkWidget* styleButton_ = nullptr;
-    GtkStyle* buttonStyle_ = nullptr;
+    // Members go in reverse order: the style is detached before its window
+    // is destroyed, and the form's own window goes last.
+    TopLevelPtr window_;
+    GtkWidget* client_ = nullptr; // inside window_, which owns it
+    TopLevelPtr styleWindow_;     // holds the hidden button that gives the style
+    AttachedStylePtr buttonStyle_;
     std::vector<TControl*> controls_;
     TControl* capture_ = nullptr;
     TControl* hover_ = nullptr;

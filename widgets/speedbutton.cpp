@@ -8,12 +8,12 @@
 
 namespace {
 
-struct TLook {
+struct Look {
     GtkStateType state;
     GtkShadowType shadow;
 };
 
-TLook LookOf(TButtonState state)
+Look LookOf(TButtonState state)
 {
     switch (state) {
     case TButtonState::bsHot: return {GTK_STATE_PRELIGHT, GTK_SHADOW_OUT};
@@ -24,8 +24,11 @@ TLook LookOf(TButtonState state)
 
 } // namespace
 
-void TSpeedButton::SetState(TButtonState state)
+void TSpeedButton::UpdateState()
 {
+    const TButtonState state = held_ && heldOver_ ? TButtonState::bsDown
+                               : inside_          ? TButtonState::bsHot
+                                                  : TButtonState::bsUp;
     if (state == state_)
         return;
     state_ = state;
@@ -44,7 +47,8 @@ void TSpeedButton::MouseDown(const TMouseEvent& event)
     if (event.Button != TMouseButton::mbLeft)
         return;
     held_ = true;
-    SetState(TButtonState::bsDown);
+    heldOver_ = Contains(event.X, event.Y);
+    UpdateState();
     if (TPressRecord::IsDouble(event.Count))
         Click();
     else
@@ -53,8 +57,10 @@ void TSpeedButton::MouseDown(const TMouseEvent& event)
 
 void TSpeedButton::MouseMove(const TMouseEvent& event)
 {
-    if (held_)
-        SetState(Contains(event.X, event.Y) ? TButtonState::bsDown : UpState());
+    if (!held_)
+        return;
+    heldOver_ = Contains(event.X, event.Y);
+    UpdateState();
 }
 
 void TSpeedButton::MouseUp(const TMouseEvent& event)
@@ -62,8 +68,8 @@ void TSpeedButton::MouseUp(const TMouseEvent& event)
     static_assert(GroupIndex == 0 && !AllowAllUp && !Down, "the button never stays down");
     if (event.Button != TMouseButton::mbLeft)
         return;
-    if (std::exchange(held_, false))
-        SetState(UpState());
+    held_ = false;
+    UpdateState();
     // The click is the last thing the release does.
     if (std::exchange(clickMark_, false) && Contains(event.X, event.Y))
         Click();
@@ -72,22 +78,20 @@ void TSpeedButton::MouseUp(const TMouseEvent& event)
 void TSpeedButton::MouseEnter()
 {
     inside_ = true;
-    if (state_ == TButtonState::bsUp)
-        SetState(TButtonState::bsHot);
+    UpdateState();
 }
 
 void TSpeedButton::MouseLeave()
 {
     inside_ = false;
-    if (!held_)
-        SetState(TButtonState::bsUp);
+    UpdateState();
 }
 
 void TSpeedButton::CancelMode()
 {
     held_ = false;
     clickMark_ = false;
-    SetState(UpState());
+    UpdateState();
 }
 
 bool TSpeedButton::DialogChar(char32_t character)
@@ -112,7 +116,7 @@ void TSpeedButton::Paint(GdkWindow* window, const GdkRectangle& area)
         return;
     static_assert(!Flat && Transparent, "a raised push button, nothing filled under it");
     static_assert(Margin == -1, "the caption is centred");
-    const TLook look = LookOf(state_);
+    const Look look = LookOf(state_);
     // Transparent: nothing is filled first, the window's background shows
     // wherever the theme's box leaves the rectangle bare.
     GdkRectangle clip = area;

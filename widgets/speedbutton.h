@@ -48,14 +48,19 @@ protected:
     void TextChanged() override;
 
 private:
-    TButtonState UpState() const { return inside_ ? TButtonState::bsHot : TButtonState::bsUp; }
-    // Redraws only on a real change.
-    void SetState(TButtonState state);
+    // Derives the drawing state from the flags below, and repaints only when
+    // it changes: pressed while held with the pointer over the rectangle;
+    // otherwise its up state, highlighted while the pointer-inside flag is set.
+    void UpdateState();
     TRect ContentRect(const GtkStyle& style) const;
 
     TButtonState state_ = TButtonState::bsUp;
+    // Set when the pointer enters and cleared when it leaves, which the form
+    // reports only while the mouse is not captured.
     bool inside_ = false;
     bool held_ = false;
+    // While held: whether the pointer was last seen inside the rectangle.
+    bool heldOver_ = false;
     bool clickMark_ = false;
     TCaptionPainter caption_;
 };

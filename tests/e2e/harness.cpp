@@ -113,6 +113,8 @@ struct IdMaps {
         options.inNamespace();
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
         _exit(125);
+    for (int fd : options.closedStreams)
+        close(fd);
     if (file >= 0)
         fexecve(file, argv.data(), envp.data());
     else

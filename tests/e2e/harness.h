@@ -65,6 +65,7 @@ struct LaunchOptions {
     bool privateNetwork = false;     // a network namespace of its own, loopback up
     std::string workingDirectory;    // empty: the test's own
     bool withDisplay = true;         // DISPLAY of the test's X server
+    std::vector<int> closedStreams;  // closed in the child just before it starts the program (0, 1, 2)
     // Runs in the child inside its namespaces, before the program starts;
     // may fork helpers (a small server, say). Must not return on failure
     // but call _exit.

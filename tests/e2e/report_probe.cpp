@@ -63,6 +63,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    InitializePlatform(argc, argv);
     mode = argc > 1 ? argv[1] : "";
     if (mode == "message" && argc > 2)
         message = argv[2];
@@ -74,8 +75,10 @@ int main(int argc, char** argv)
         throw EProcess("Failed to create pipes");
     }
     if (mode == "raise-in-report") {
-        delete Application;
-        Application = new TRaisingApplication(nullptr);
+        // The old object goes first: it puts back the terminate handler
+        // that it found, which the new one then takes over.
+        Application.reset();
+        Application = std::make_unique<TRaisingApplication>(nullptr);
     }
     Application->Initialize();
     if (mode == "after-terminate") {
