@@ -89,7 +89,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TControl(AOwner) {}
 
 TCustomForm::~TCustomForm()
 {
-    // The controls go first: they still speak to their parent as they go.
+    // The controls are destroyed first: while they go, they still call into
+    // their parent.
     DestroyComponents();
 }
 
@@ -241,8 +242,8 @@ TControl* TCustomForm::ControlAt(int x, int y) const
 
 TControl* TCustomForm::VisibleControlAt(int x, int y) const
 {
-    // A control cut off by a small window is not under the pointer where
-    // it is cut off.
+    // Where a small window cuts a control off, that part of it is not under
+    // the pointer.
     if (!client_ || x < 0 || y < 0 || x >= client_->allocation.width || y >= client_->allocation.height)
         return nullptr;
     return ControlAt(x, y);
@@ -304,7 +305,7 @@ void TCustomForm::ButtonRelease(const GdkEventButton& event)
     TControl* target = capture_ ? capture_ : ControlAt(x, y);
     if (event.button == 1)
         capture_ = nullptr;
-    // Enter and leave first, so that the click stays the release's last act.
+    // Enter and leave first, so that the click is the last thing the release does.
     UpdateHover(VisibleControlAt(x, y));
     if (target && target != this)
         target->MouseUp(MouseEventFor(*target, x, y, event.time, event.button));
