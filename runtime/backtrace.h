@@ -17,12 +17,9 @@ struct TCodeLocation {
 // of a pointer, then the routine, line and file where they are known.
 std::string FormatAddressLine(const void* address, const TCodeLocation& where);
 
-// Looks a return address up (the call that precedes it) in the executable's
-// debugging information; an empty location when nothing describes it. For
-// an exception's raise address, raise skips its inlined constructors.
-TCodeLocation LookUpReturnAddress(const void* address, bool raise);
-
 // "  Stack trace:", the raise address, then the frames, innermost first.
+// It reads the debugging information of only the objects that hold these
+// addresses, and keeps none of it once the lines are made.
 std::vector<std::string> StackTraceLines(const void* raise, std::span<void* const> frames);
 
 // Writes the stack trace of the exception that is being handled through

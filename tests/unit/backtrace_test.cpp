@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +103,29 @@ TEST(Backtrace, HasAtMostSeventeenAddressLines)
     ASSERT_EQ(lines.size(), 1 + 1 + Exception::kMaxFrames);
     for (std::size_t i = 2; i < lines.size(); ++i)
         EXPECT_NE(lines[i].find("Recurse(int)"), std::string::npos) << lines[i];
+}
+
+// This process's mappings, but for the heap and the stack, which move by
+// themselves.
+std::set<std::string> Mappings()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> found;
+    for (std::string line; std::getline(maps, line);)
+        if (!line.ends_with("[heap]") && !line.ends_with("[stack]"))
+            found.insert(line);
+    return found;
+}
+
+TEST(Backtrace, KeepsNoneOfTheDebuggingInformationOnceTheLinesAreMade)
+{
+    RecordExePath();
+    const Exception e = Caught(&RaiseListError);
+    const std::set<std::string> before = Mappings();
+    const auto lines = StackTraceLines(e.RaiseAddress(), e.Frames());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].ends_with("backtrace_test.cpp")) << lines[1];
+    EXPECT_EQ(Mappings(), before);
 }
 
 // Runs body with standard output going to a file, and returns what the log
