@@ -18,6 +18,8 @@ std::int32_t Advance(char32_t previous, char32_t c)
     case U'a': return 1024;
     case U'W': return 2048;
     case U'\u00FC': return 1000;
+    case U'\u20AC': return 1500;
+    case U'\U0001F600': return 3000;
     default: return 512;
     }
 }
@@ -29,6 +31,7 @@ TEST(CaptionRuler, WidthIsTheSumOfTheAdvances)
     EXPECT_EQ(TCaptionRuler("\xC3\xBC" "a.", Advance).Width(), 1000 + 1024 + 512);
     EXPECT_EQ(TCaptionRuler(std::string(5000, 'a'), Advance).Width(), 5000 * 1024);
     EXPECT_EQ(TCaptionRuler("rnrn", Advance).Width(), 4 * 512 - 2 * 100);
+    EXPECT_EQ(TCaptionRuler("\xE2\x82\xAC\xF0\x9F\x98\x80" "a", Advance).Width(), 1500 + 3000 + 1024);
 }
 
 struct SpanRow {
@@ -72,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanRow{"JustAfterAStride", kLong, 2049 * 1024, 2050 * 1024, 4, 2045, 2054, 2045 * 1024},
                       SpanRow{"MultiByte", "\xC3\xBC\xC3\xBC\xC3\xBC", 1000, 2000, 0, 2, 4, 1000},
                       SpanRow{"MixedWidths", "aWaWa", 1500, 3100, 0, 1, 3, 1024},
+                      SpanRow{"EveryLength", "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80" "a", 2100, 3600, 0, 3, 10, 2024},
                       SpanRow{"KernedPairs", "rnrnrn", 1000, 1400, 0, 2, 3, 924}),
     [](const auto& info) { return std::string(info.param.name); });
 
