@@ -58,7 +58,37 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
         }
         i += unit.length;
     }
+    CapZeroWidthRuns(result, [](char32_t, char32_t c) { return g_unichar_iszerowidth(c) != FALSE; });
     return result;
+}
+
+void CapZeroWidthRuns(TCaptionText& caption,
+                      const std::function<bool(char32_t previous, char32_t character)>& takesNoRoom)
+{
+    const std::string& text = caption.text;
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t underlineBegin = 0;
+    std::size_t underlineEnd = 0;
+    std::size_t run = 0;
+    char32_t previous = 0;
+    for (const char* p = text.data();; p = g_utf8_next_char(p)) {
+        const auto at = static_cast<std::size_t>(p - text.data());
+        if (at == caption.underlineBegin)
+            underlineBegin = kept.size();
+        if (at == caption.underlineEnd)
+            underlineEnd = kept.size();
+        if (at >= text.size())
+            break;
+        const char32_t c = g_utf8_get_char(p);
+        run = takesNoRoom(previous, c) ? run + 1 : 0;
+        previous = c;
+        if (run <= kMaxZeroWidthRun)
+            kept.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+    caption.text = std::move(kept);
+    caption.underlineBegin = underlineBegin;
+    caption.underlineEnd = underlineEnd;
 }
 
 bool IsAccelerator(char32_t accelerator, char32_t typed)
