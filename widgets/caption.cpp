@@ -1,5 +1,6 @@
 #include "widgets/caption.h"
 
+#include <algorithm>
 #include <glib.h>
 
 namespace {
@@ -31,6 +32,10 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
     result.text.reserve(caption.size());
     bool marked = false;  // a single "&" has been seen
     bool marking = false; // and the next character is the one it marks
+    // Runs of zero-width characters in the caption (ASCII holds none); "&"
+    // marks only break them up further in the drawn text.
+    std::size_t run = 0;
+    std::size_t longestRun = 0;
     std::size_t i = 0;
     while (i < caption.size()) {
         if (showAccelChar && caption[i] == '&') {
@@ -45,6 +50,8 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
             continue;
         }
         const TUnit unit = NextUnit(caption.substr(i));
+        run = unit.code >= 0x80 && g_unichar_iszerowidth(unit.code) ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
         const std::size_t begin = result.text.size();
         if (unit.code == 0)
             result.text += kReplacement;
@@ -58,7 +65,8 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
         }
         i += unit.length;
     }
-    CapZeroWidthRuns(result, [](char32_t, char32_t c) { return g_unichar_iszerowidth(c) != FALSE; });
+    if (longestRun > kMaxZeroWidthRun)
+        CapZeroWidthRuns(result, [](char32_t, char32_t c) { return g_unichar_iszerowidth(c) != FALSE; });
     return result;
 }
 

@@ -214,13 +214,17 @@ void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
         }
         return width;
     };
+    metrics.text = text_;
+    metrics.ruler = std::make_unique<TCaptionRuler>(metrics.text.text, advance);
     // Characters that do not move the pen in this font all stand at one
     // place of the line, so a run of them would be laid out whole wherever
     // it can be seen.
-    metrics.text = text_;
-    CapZeroWidthRuns(metrics.text,
-                     [&advance](char32_t previous, char32_t c) { return advance(previous, c) == 0; });
-    metrics.ruler = std::make_unique<TCaptionRuler>(metrics.text.text, advance);
+    if (metrics.ruler->LongestZeroRun() > kMaxZeroWidthRun) {
+        metrics.ruler.reset();
+        CapZeroWidthRuns(metrics.text,
+                         [&advance](char32_t previous, char32_t c) { return advance(previous, c) == 0; });
+        metrics.ruler = std::make_unique<TCaptionRuler>(metrics.text.text, advance);
+    }
 }
 
 void TCaptionPainter::MeasureApart(GtkWidget* widget, const std::vector<char32_t>& characters,

@@ -17,12 +17,16 @@ std::pair<char32_t, std::size_t> Decode(std::string_view text, std::size_t at)
 TCaptionRuler::TCaptionRuler(std::string_view text, const Advance& advance) : text_(text), advance_(advance)
 {
     std::size_t count = 0;
+    std::size_t zeroRun = 0;
     char32_t previous = 0;
     for (std::size_t at = 0; at < text_.size(); ++count) {
         if (count % kStride == 0)
             marks_.push_back({at, width_, previous});
         const auto [code, length] = Decode(text_, at);
-        width_ += advance_(previous, code);
+        const std::int32_t advance = advance_(previous, code);
+        zeroRun = advance == 0 ? zeroRun + 1 : 0;
+        longestZeroRun_ = std::max(longestZeroRun_, zeroRun);
+        width_ += advance;
         previous = code;
         at += length;
     }
