@@ -1,7 +1,8 @@
 // Repainting the window with long captions on the wide button: a 40-character
-// one and megabyte ones, against a repaint with the stored caption, all in
-// the same run. Also setting a new caption and its first repaint, which
-// include reading and measuring it. Medians of alternating rounds.
+// one, megabyte ones and a letter under 300,000 combining marks, against a
+// repaint with the stored caption, all in the same run. Also setting a new
+// caption and its first repaint, which include reading and measuring it.
+// Medians of alternating rounds.
 
 #include "tests/e2e/harness.h"
 #include "widgets/application.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
         {"40 characters", "2001:0db8:85a3:0000:0000:8a2e:0370:7334 ", {}, {}},
         {"1 MiB of addresses", Repeat("203.0.113.7 ", mib), {}, {}},
         {"1 MiB of words", Repeat("Meine IP im Internet AVATAR Wolf ", mib), {}, {}},
+        {"a letter, 300,000 marks", "a" + Repeat("\xCC\x81", 600000), {}, {}},
         {"1 MiB of invalid bytes", Repeat("\xFF", mib), {}, {}},
         {"1 MiB of many scripts",
          Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "

@@ -1,5 +1,6 @@
 #include "widgets/caption.h"
 
+#include <algorithm>
 #include <glib.h>
 
 namespace {
@@ -31,6 +32,10 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
     result.text.reserve(caption.size());
     bool marked = false;  // a single "&" has been seen
     bool marking = false; // and the next character is the one it marks
+    // Runs of zero-width characters in the caption (ASCII holds none); "&"
+    // marks only break them up further in the drawn text.
+    std::size_t run = 0;
+    std::size_t longestRun = 0;
     std::size_t i = 0;
     while (i < caption.size()) {
         if (showAccelChar && caption[i] == '&') {
@@ -45,6 +50,8 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
             continue;
         }
         const TUnit unit = NextUnit(caption.substr(i));
+        run = unit.code >= 0x80 && g_unichar_iszerowidth(unit.code) ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
         const std::size_t begin = result.text.size();
         if (unit.code == 0)
             result.text += kReplacement;
@@ -58,7 +65,38 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
         }
         i += unit.length;
     }
+    if (longestRun > kMaxZeroWidthRun)
+        CapZeroWidthRuns(result, [](char32_t, char32_t c) { return g_unichar_iszerowidth(c) != FALSE; });
     return result;
+}
+
+void CapZeroWidthRuns(TCaptionText& caption,
+                      const std::function<bool(char32_t previous, char32_t character)>& takesNoRoom)
+{
+    const std::string& text = caption.text;
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t underlineBegin = 0;
+    std::size_t underlineEnd = 0;
+    std::size_t run = 0;
+    char32_t previous = 0;
+    for (const char* p = text.data();; p = g_utf8_next_char(p)) {
+        const auto at = static_cast<std::size_t>(p - text.data());
+        if (at == caption.underlineBegin)
+            underlineBegin = kept.size();
+        if (at == caption.underlineEnd)
+            underlineEnd = kept.size();
+        if (at >= text.size())
+            break;
+        const char32_t c = g_utf8_get_char(p);
+        run = takesNoRoom(previous, c) ? run + 1 : 0;
+        previous = c;
+        if (run <= kMaxZeroWidthRun)
+            kept.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+    caption.text = std::move(kept);
+    caption.underlineBegin = underlineBegin;
+    caption.underlineEnd = underlineEnd;
 }
 
 bool IsAccelerator(char32_t accelerator, char32_t typed)

@@ -163,10 +163,11 @@ void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget*
                                                          kMargin);
     if (span.begin >= span.end)
         return;
-    const std::string_view piece = std::string_view(text_.text).substr(span.begin, span.end - span.begin);
+    const TCaptionText& text = metrics.text;
+    const std::string_view piece = std::string_view(text.text).substr(span.begin, span.end - span.begin);
     GObjectPtr<PangoLayout> layout = OneLineLayout(widget, piece);
-    const std::size_t begin = std::max(text_.underlineBegin, span.begin);
-    const std::size_t end = std::min(text_.underlineEnd, span.end);
+    const std::size_t begin = std::max(text.underlineBegin, span.begin);
+    const std::size_t end = std::min(text.underlineEnd, span.end);
     if (begin < end)
         Underline(layout.get(), begin - span.begin, end - span.begin);
     // The piece's baseline on the whole line's, whatever fonts the piece uses.
@@ -203,7 +204,7 @@ void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
     pango_layout_get_pixel_size(line.get(), nullptr, &metrics.height);
     metrics.baseline = pango_layout_get_baseline(line.get());
 
-    metrics.ruler = std::make_unique<TCaptionRuler>(text_.text, [&metrics](char32_t previous, char32_t c) {
+    const TCaptionRuler::Advance advance = [&metrics](char32_t previous, char32_t c) {
         const auto advance = metrics.advances.find(c);
         std::int32_t width = advance == metrics.advances.end() ? 0 : advance->second;
         if (previous && !metrics.pairs.empty()) {
@@ -212,7 +213,18 @@ void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
                 width += pair->second;
         }
         return width;
-    });
+    };
+    metrics.text = text_;
+    metrics.ruler = std::make_unique<TCaptionRuler>(metrics.text.text, advance);
+    // Characters that do not move the pen in this font all stand at one
+    // place of the line, so a run of them would be laid out whole wherever
+    // it can be seen.
+    if (metrics.ruler->LongestZeroRun() > kMaxZeroWidthRun) {
+        metrics.ruler.reset();
+        CapZeroWidthRuns(metrics.text,
+                         [&advance](char32_t previous, char32_t c) { return advance(previous, c) == 0; });
+        metrics.ruler = std::make_unique<TCaptionRuler>(metrics.text.text, advance);
+    }
 }
 
 void TCaptionPainter::MeasureApart(GtkWidget* widget, const std::vector<char32_t>& characters,

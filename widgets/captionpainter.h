@@ -37,9 +37,12 @@ public:
 private:
     // What a long caption needs for one font: the advance of each of its
     // characters, what each pair of neighbours adds to that (kerning,
-    // ligatures), the line's height and baseline.
+    // ligatures), the line's height and baseline, and the text as drawn in
+    // that font, its runs of characters that move the pen by nothing cut to
+    // kMaxZeroWidthRun.
     struct TMetrics {
         std::string font;
+        TCaptionText text;
         std::unordered_map<char32_t, std::int32_t> advances;
         std::unordered_map<std::uint64_t, std::int32_t> pairs;
         int height = 0;

@@ -1,18 +1,15 @@
 #include "widgets/captionruler.h"
 
 #include <algorithm>
+#include <glib.h>
 
 namespace {
 
 // The code point at the front of valid UTF-8 and its length.
 std::pair<char32_t, std::size_t> Decode(std::string_view text, std::size_t at)
 {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length && at + k < text.size(); ++k)
-        code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
-    return {code, length};
+    const char* p = text.data() + at;
+    return {g_utf8_get_char(p), static_cast<std::size_t>(g_utf8_next_char(p) - p)};
 }
 
 } // namespace
@@ -20,12 +17,16 @@ std::pair<char32_t, std::size_t> Decode(std::string_view text, std::size_t at)
 TCaptionRuler::TCaptionRuler(std::string_view text, const Advance& advance) : text_(text), advance_(advance)
 {
     std::size_t count = 0;
+    std::size_t zeroRun = 0;
     char32_t previous = 0;
     for (std::size_t at = 0; at < text_.size(); ++count) {
         if (count % kStride == 0)
             marks_.push_back({at, width_, previous});
         const auto [code, length] = Decode(text_, at);
-        width_ += advance_(previous, code);
+        const std::int32_t advance = advance_(previous, code);
+        zeroRun = advance == 0 ? zeroRun + 1 : 0;
+        longestZeroRun_ = std::max(longestZeroRun_, zeroRun);
+        width_ += advance;
         previous = code;
         at += length;
     }

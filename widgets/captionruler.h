@@ -21,6 +21,9 @@ public:
     // The sum of the advances.
     std::int64_t Width() const { return width_; }
 
+    // The most characters in a row that move the pen by nothing.
+    std::size_t LongestZeroRun() const { return longestZeroRun_; }
+
     // The characters whose advance boxes meet [from, to) (units from the
     // text's start), widened by margin characters on each side.
     struct Span {
@@ -44,4 +47,5 @@ private:
     Advance advance_;
     std::vector<Mark> marks_;
     std::int64_t width_ = 0;
+    std::size_t longestZeroRun_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "widgets/gtkutil.h"
 #include "runtime/sysutils.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <glib.h>
@@ -16,22 +17,17 @@ constexpr char kFullStop = '.';
 constexpr const char* kUndecodable = "?";
 constexpr std::size_t kExceptionAtLimit = 255;
 
-// A lead byte whose sequence the end of the text cuts short: GLib reports
-// it as illegal when the locale is UTF-8, where iconv would call it partial.
+// A sequence that the end of the text cuts short: GLib reports it as
+// illegal when the locale is UTF-8, where iconv would call it partial. Only
+// leads of two to four bytes count; GLib's five- and six-byte leads (0xF8
+// to 0xFD) start no sequence here.
 bool IsCutShortAtEnd(const char* rest, std::size_t length)
 {
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    const std::size_t needed = lead >= 0xF0 && lead <= 0xF7   ? 4
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                              : 0;
-    if (needed == 0 || length >= needed)
+    const auto needed = static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(rest[0])]);
+    if (needed < 2 || needed > 4 || length >= needed)
         return false;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80)
-            return false;
-    }
-    return true;
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    return std::all_of(rest + 1, rest + length, continuation);
 }
 
 } // namespace

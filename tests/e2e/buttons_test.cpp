@@ -249,4 +249,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, BadAnswers,
                                            AnswerRow{"MegabyteLine", MegabyteLine()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One letter under 300,000 combining marks, 600 KB of a single cluster: the
+// caption shows after the lookup, the button follows the pointer, and "X"
+// still ends the program.
+TEST_F(WithClient, LetterUnderManyMarksShowsAndTheWindowAnswers)
+{
+    std::string answer = "a";
+    for (int i = 0; i < 300000; ++i)
+        answer += "\xCC\x81"; // U+0301
+    SetAnswer(answer + "\n");
+    MoveTo(kGetIPX, kGetIPY);
+    const Snapshot before(window_, 2, 88, 312, 56);
+    ClickAt(window_, kGetIPX, kGetIPY);
+    ASSERT_EQ(LookupsAfterAWhile(1), 1u);
+    const Snapshot shown(window_, 2, 88, 312, 56);
+    EXPECT_FALSE(shown == before) << "the caption did not change";
+
+    MoveTo(100, 40);
+    EXPECT_FALSE(Snapshot(window_, 2, 88, 312, 56) == shown) << "not repainted raised";
+    MoveTo(kGetIPX, kGetIPY);
+    EXPECT_TRUE(Snapshot(window_, 2, 88, 312, 56) == shown) << "not repainted highlighted";
+    MoveTo(kExitX, kExitY);
+    Quit();
+}
+
 } // namespace

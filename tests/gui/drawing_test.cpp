@@ -356,7 +356,53 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"MegabyteOfManyScripts",
                              Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "
                                     "\xD8\xB3\xD9\x84 \xE0\xA4\xB9\xE0\xA4\xBF ",
-                                    kMiB)}),
+                                    kMiB)},
+                      // One letter and then 300,000 characters that take no
+                      // room: one cluster of marks, joiners and the like.
+                      BadRow{"LetterUnderManyMarks", "a" + Repeat("\xCC\x81", 600000)},
+                      BadRow{"ManyJoiners", "a" + Repeat("\xE2\x80\x8D", 900000)},
+                      BadRow{"ManyZeroWidthSpaces", "a" + Repeat("\xE2\x80\x8B", 900000)},
+                      BadRow{"ManyVariationSelectors", "a" + Repeat("\xEF\xB8\x8F", 900000)},
+                      BadRow{"ManySoftHyphens", "a" + Repeat("\xC2\xAD", 600000)},
+                      BadRow{"ManyUnassignedIgnorables", "a" + Repeat("\xF3\xA0\x82\x80", 1200000)},
+                      // U+F6D1, private use, is a mark in DejaVu Serif.
+                      BadRow{"ManyMarksOfAFont", "a" + Repeat("\xEF\x9B\x91", 900000)},
+                      BadRow{"MarksBetweenMarksOfAFont", "a" + Repeat("\xCC\x81\xEF\x9B\x91", 750000)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PileRow {
+    const char* name;
+    std::string caption;
+    std::string drawn; // what is to be seen
+};
+
+void PrintTo(const PileRow& row, std::ostream* os) { *os << row.name; }
+
+class Piles : public Drawing, public ::testing::WithParamInterface<PileRow> {};
+
+// Characters that take no room pile up in one place: past the first thirty
+// of a run nothing more is drawn, and the caption stays as it came.
+TEST_P(Piles, DrawAsTheirFirstThirty)
+{
+    ASSERT_EQ(kMaxZeroWidthRun, 30u);
+    TSpeedButton& wide = *Form().Wide;
+    wide.SetText(GetParam().drawn);
+    const auto expected = Shot(wide);
+    wide.SetText(GetParam().caption);
+    EXPECT_TRUE(*Shot(wide) == *expected);
+    EXPECT_EQ(wide.Caption(), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, Piles,
+    ::testing::Values(PileRow{"CombiningMarks", "Ka" + Repeat("\xCC\x81", 600000) + "ffee",
+                              "Ka" + Repeat("\xCC\x81", 60) + "ffee"},
+                      PileRow{"SoftHyphensOfALongCaption", "x" + Repeat("\xC2\xAD", 600000) + "y",
+                              "x" + Repeat("\xC2\xAD", 60) + "y"},
+                      PileRow{"MarksBetweenMarksOfAFont", "a" + Repeat("\xCC\x81\xEF\x9B\x91", 750000) + "b",
+                              "a" + Repeat("\xCC\x81\xEF\x9B\x91", 75) + "b"},
+                      PileRow{"MarkedLetterAfterAPile", "1" + Repeat("\xE2\x80\x8D", 900000) + "&2",
+                              "1" + Repeat("\xE2\x80\x8D", 90) + "&2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A caption just long enough to be measured from its characters' advances

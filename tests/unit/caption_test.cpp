@@ -14,6 +14,19 @@ using namespace std::string_literals;
 
 const std::string kFFFD = "\xEF\xBF\xBD";
 
+std::string Times(std::size_t count, const std::string& piece)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+const std::string kAcute = "\xCC\x81";     // U+0301, a combining mark
+const std::string kJoiner = "\xE2\x80\x8D"; // U+200D
+const std::string kZeroWidthSpace = "\xE2\x80\x8B";
+const std::string kVariationSelector = "\xEF\xB8\x8F"; // U+FE0F
+
 struct ParseRow {
     const char* name;
     std::string caption;
@@ -66,8 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
         ParseRow{"BeyondUnicode", "\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD, "", 0},
         ParseRow{"MarkedInvalidByteIsNoKey", "&\xFFz", kFFFD + "z", kFFFD, 0},
         ParseRow{"MarkedNulIsNoKey", "&\0z"s, kFFFD + "z", kFFFD, 0},
-        ParseRow{"MarksShownAsTextWhenOff", "&Da&&tei&", "&Da&&tei&", "", 0, false}),
+        ParseRow{"MarksShownAsTextWhenOff", "&Da&&tei&", "&Da&&tei&", "", 0, false},
+        ParseRow{"CombiningMarksPastThirtyAreLeftOut", "a" + Times(300, kAcute) + "b", "a" + Times(30, kAcute) + "b",
+                 "", 0},
+        ParseRow{"EachLetterStartsANewRun", Times(3, "a" + Times(30, kAcute)), Times(3, "a" + Times(30, kAcute)), "",
+                 0},
+        ParseRow{"JoinersWithoutALetter", Times(40, kJoiner), Times(30, kJoiner), "", 0},
+        ParseRow{"ZeroWidthSpaces", "1" + Times(31, kZeroWidthSpace) + "2", "1" + Times(30, kZeroWidthSpace) + "2", "",
+                 0},
+        ParseRow{"MixedZeroWidthCharacters", "a" + Times(20, kAcute + kVariationSelector + kJoiner),
+                 "a" + Times(10, kAcute + kVariationSelector + kJoiner), "", 0},
+        ParseRow{"MarkInsideTheBoundIsUnderlined", "a" + Times(29, kAcute) + "&" + kAcute + kAcute,
+                 "a" + Times(30, kAcute), kAcute, U'\u0301'},
+        ParseRow{"MarkPastTheBoundIsTheKeyWithNothingUnderlined", "a" + Times(30, kAcute) + "&" + kAcute,
+                 "a" + Times(30, kAcute), "", U'\u0301'},
+        ParseRow{"LaterAmpersandsKeepTheRun", "&a" + Times(30, kAcute) + "&" + Times(5, kAcute),
+                 "a" + Times(30, kAcute), "a", U'a'},
+        ParseRow{"DoubledAmpersandEndsTheRun", "a" + Times(30, kAcute) + "&&" + Times(5, kAcute),
+                 "a" + Times(30, kAcute) + "&" + Times(5, kAcute), "", 0},
+        ParseRow{"InvalidByteEndsTheRun", "a" + Times(30, kAcute) + "\xFF" + Times(5, kAcute),
+                 "a" + Times(30, kAcute) + kFFFD + Times(5, kAcute), "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Captions, CappedRunsMoveTheUnderlineWithTheText)
+{
+    // Dots take no room here, unless they follow an "x".
+    const auto dots = [](char32_t previous, char32_t c) { return c == U'.' && previous != U'x'; };
+    TCaptionText caption{"a" + std::string(40, '.') + "b", 0, 0, 0};
+    caption.underlineBegin = caption.text.size() - 1;
+    caption.underlineEnd = caption.text.size();
+    CapZeroWidthRuns(caption, dots);
+    EXPECT_EQ(caption.text, "a" + std::string(30, '.') + "b");
+    EXPECT_EQ(caption.text.substr(caption.underlineBegin, caption.underlineEnd - caption.underlineBegin), "b");
+
+    caption = {std::string(35, '.') + "x" + std::string(31, '.'), 33, 34, 0};
+    CapZeroWidthRuns(caption, dots);
+    EXPECT_EQ(caption.text, std::string(30, '.') + "x" + std::string(31, '.'));
+    EXPECT_EQ(caption.underlineBegin, 30u);
+    EXPECT_EQ(caption.underlineEnd, 30u) << "a left-out character leaves nothing underlined";
+}
 
 struct KeyRow {
     char32_t accelerator;

@@ -9,15 +9,21 @@
 
 namespace {
 
-// "r" then "n" kern together by a tenth of a pixel's worth.
+// "r" then "n" kern together by a tenth of a pixel's worth; a combining
+// acute moves the pen by nothing, and so does a grave after an "a".
 std::int32_t Advance(char32_t previous, char32_t c)
 {
     if (previous == U'r' && c == U'n')
         return 512 - 100;
+    if (previous == U'a' && c == U'\u0300')
+        return 0;
     switch (c) {
+    case U'\u0301': return 0;
     case U'a': return 1024;
     case U'W': return 2048;
     case U'\u00FC': return 1000;
+    case U'\u20AC': return 1500;
+    case U'\U0001F600': return 3000;
     default: return 512;
     }
 }
@@ -29,6 +35,17 @@ TEST(CaptionRuler, WidthIsTheSumOfTheAdvances)
     EXPECT_EQ(TCaptionRuler("\xC3\xBC" "a.", Advance).Width(), 1000 + 1024 + 512);
     EXPECT_EQ(TCaptionRuler(std::string(5000, 'a'), Advance).Width(), 5000 * 1024);
     EXPECT_EQ(TCaptionRuler("rnrn", Advance).Width(), 4 * 512 - 2 * 100);
+    EXPECT_EQ(TCaptionRuler("\xE2\x82\xAC\xF0\x9F\x98\x80" "a", Advance).Width(), 1500 + 3000 + 1024);
+}
+
+TEST(CaptionRuler, LongestZeroRunCountsCharactersThatMoveThePenByNothing)
+{
+    const std::string acute = "\xCC\x81";
+    const std::string grave = "\xCC\x80";
+    EXPECT_EQ(TCaptionRuler("", Advance).LongestZeroRun(), 0u);
+    EXPECT_EQ(TCaptionRuler("aWa", Advance).LongestZeroRun(), 0u);
+    EXPECT_EQ(TCaptionRuler(acute + acute + "a" + acute + acute + acute + "W" + acute, Advance).LongestZeroRun(), 3u);
+    EXPECT_EQ(TCaptionRuler("a" + grave + acute + "W" + grave + acute, Advance).LongestZeroRun(), 2u);
 }
 
 struct SpanRow {
@@ -72,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanRow{"JustAfterAStride", kLong, 2049 * 1024, 2050 * 1024, 4, 2045, 2054, 2045 * 1024},
                       SpanRow{"MultiByte", "\xC3\xBC\xC3\xBC\xC3\xBC", 1000, 2000, 0, 2, 4, 1000},
                       SpanRow{"MixedWidths", "aWaWa", 1500, 3100, 0, 1, 3, 1024},
+                      SpanRow{"EveryLength", "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80" "a", 2100, 3600, 0, 3, 10, 2024},
                       SpanRow{"KernedPairs", "rnrnrn", 1000, 1400, 0, 2, 3, 924}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -154,7 +154,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, DescriptionString,
                          ::testing::Values(StringForm{"'Form1'", "Form1"}, StringForm{"''", ""},
                                            StringForm{"'It''s'", "It's"}, StringForm{"#65#66", "AB"},
                                            StringForm{"'a'#10'b'", "a\nb"}, StringForm{"'ab' +\n    'cd'", "abcd"},
-                                           StringForm{"#228", "\xC3\xA4"}, StringForm{"#8364", "\xE2\x82\xAC"}));
+                                           StringForm{"#228", "\xC3\xA4"}, StringForm{"#8364", "\xE2\x82\xAC"},
+                                           StringForm{"#127#128", "\x7F\xC2\x80"},
+                                           StringForm{"#2047#2048", "\xDF\xBF\xE0\xA0\x80"},
+                                           StringForm{"#128512", "\xF0\x9F\x98\x80"}));
 
 // What the log writes to standard output while body runs, up to FlushLog:
 // text written past the log would still wait in stdio's buffer.

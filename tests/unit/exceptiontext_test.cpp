@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"OverlongForm", "C.UTF-8", "[\xC0\xAF]", "[??]"},
         Utf8Case{"InvalidAmongValid", "C.UTF-8", "\xC3\xA4\xE9\xC3\xB6", "\xC3\xA4?\xC3\xB6"},
         Utf8Case{"CutShortAtTheEnd", "C.UTF-8", "ab\xE2\x82", "ab?"},
+        Utf8Case{"FourBytesCutShortAtTheEnd", "C.UTF-8", "ab\xF0\x9F\x98", "ab?"},
+        Utf8Case{"CutShortBeforeAnotherLead", "C.UTF-8", "ab\xE2\xE2\x82", "ab??"},
+        Utf8Case{"FiveByteLeadAtTheEndIsNoSequence", "C.UTF-8", "ab\xF8\x88\x80", "ab???"},
         Utf8Case{"CutShortAtTheEndInLatin1Too", "en_US.ISO-8859-1", "\xE9\xE2\x82", "\xC3\xA9\xC3\xA2\xC2\x82"}),
     [](const auto& info) { return info.param.name; });
 
