@@ -1,12 +1,12 @@
 #include "widgets/application.h"
 
+#include "runtime/backtrace.h"
+#include "runtime/log.h"
+#include "runtime/sysutils.h"
 #include "widgets/dialogs.h"
 #include "widgets/exceptiontext.h"
 #include "widgets/guard.h"
 #include "widgets/resources.h"
-#include "runtime/backtrace.h"
-#include "runtime/log.h"
-#include "runtime/sysutils.h"
 
 #include <clocale>
 #include <cstdio>

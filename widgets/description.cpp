@@ -1,9 +1,9 @@
 #include "widgets/description.h"
 
-#include "widgets/forms.h"
-#include "widgets/resources.h"
 #include "runtime/log.h"
 #include "runtime/sysutils.h"
+#include "widgets/forms.h"
+#include "widgets/resources.h"
 #include "widgets/speedbutton.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "widgets/exceptiontext.h"
 
-#include "widgets/gtkutil.h"
 #include "runtime/sysutils.h"
+#include "widgets/gtkutil.h"
 
 #include <algorithm>
 #include <cinttypes>
