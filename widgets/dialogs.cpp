@@ -9,19 +9,19 @@ namespace {
 
 constexpr const char* kDefaultCaption = "Error";
 
-struct TButtonKind {
+struct ButtonKind {
     const char* stock;
     int response;
 };
 
-TButtonKind KindOf(int id)
+ButtonKind KindOf(int id)
 {
-    return id == idCancel ? TButtonKind{GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL}
-                          : TButtonKind{GTK_STOCK_OK, GTK_RESPONSE_OK};
+    return id == idCancel ? ButtonKind{GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL}
+                          : ButtonKind{GTK_STOCK_OK, GTK_RESPONSE_OK};
 }
 
 // What a button's "clicked" handler needs: where the answer goes and its id.
-struct TAnswerSlot {
+struct ButtonAnswer {
     int* answer;
     int id;
 };
@@ -29,8 +29,8 @@ struct TAnswerSlot {
 // Runs inside GTK; it only stores an int, so nothing can be thrown here.
 void OnButtonClicked(GtkButton*, gpointer data) noexcept
 {
-    auto* slot = static_cast<TAnswerSlot*>(data);
-    *slot->answer = slot->id;
+    auto* button = static_cast<ButtonAnswer*>(data);
+    *button->answer = button->id;
 }
 
 GtkMessageType MessageTypeOf(TDialogType type)
@@ -45,25 +45,26 @@ int PromptUser(const std::string& caption, const std::string& message, TDialogTy
 {
     gdk_pointer_ungrab(GDK_CURRENT_TIME);
     int answer = escapeResult;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeOf(type),
-                                               GTK_BUTTONS_NONE, nullptr);
+    // Declared before the box, so that the box goes first.
+    std::vector<ButtonAnswer> answers;
+    answers.reserve(buttons.size());
+    const TopLevelPtr box(
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeOf(type), GTK_BUTTONS_NONE, nullptr));
+    GtkWidget* dialog = box.get();
     const GCharPtr escaped(g_markup_escape_text(message.c_str(), -1));
     gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(dialog), escaped.get());
 
     // GTK lays the affirmative button out last, so the list goes in reversed.
-    std::vector<TAnswerSlot> slots;
-    slots.reserve(buttons.size());
     for (auto id = buttons.rbegin(); id != buttons.rend(); ++id) {
-        slots.push_back({&answer, *id});
+        answers.push_back({&answer, *id});
         GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), KindOf(*id).stock, KindOf(*id).response);
-        g_signal_connect(button, "clicked", G_CALLBACK(&OnButtonClicked), &slots.back());
+        g_signal_connect(button, "clicked", G_CALLBACK(&OnButtonClicked), &answers.back());
     }
     if (defaultIndex >= 0 && static_cast<std::size_t>(defaultIndex) < buttons.size())
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), KindOf(buttons[defaultIndex]).response);
 
     gtk_window_set_title(GTK_WINDOW(dialog), caption.empty() ? kDefaultCaption : caption.c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
     return answer;
 }
 
