@@ -44,7 +44,7 @@ std::string WithLfBreaks(std::string_view text)
     std::string out;
     out.reserve(text.size() + 1);
     for (std::size_t from = 0; from < text.size();) {
-        const TLineEnd line = FindLineEnd(text, from, TLfCr::OneBreak);
+        const LineEnd line = FindLineEnd(text, from, LfCr::OneBreak);
         out.append(text.substr(from, line.end - from));
         if (line.next > line.end)
             out += '\n';

@@ -40,7 +40,7 @@ void TStringList::SetText(std::string text)
     std::size_t kept = 0;
     std::size_t from = 0;
     while (from < text.size()) {
-        const TLineEnd line = FindLineEnd(text, from, TLfCr::TwoBreaks);
+        const LineEnd line = FindLineEnd(text, from, LfCr::TwoBreaks);
         // Forward copy onto the same text: the line only ever moves left.
         std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(line.end),
                   text.begin() + static_cast<std::ptrdiff_t>(kept));

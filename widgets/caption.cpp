@@ -9,12 +9,12 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
 // The character at the front of bytes: its code point (0 for one that
 // stands as U+FFFD) and how many bytes it takes.
-struct TUnit {
+struct Unit {
     char32_t code;
     std::size_t length;
 };
 
-TUnit NextUnit(std::string_view bytes)
+Unit NextUnit(std::string_view bytes)
 {
     if (bytes.front() == '\0')
         return {0, 1};
@@ -49,7 +49,7 @@ TCaptionText ParseCaption(std::string_view caption, bool showAccelChar)
             ++i;
             continue;
         }
-        const TUnit unit = NextUnit(caption.substr(i));
+        const Unit unit = NextUnit(caption.substr(i));
         run = unit.code >= 0x80 && g_unichar_iszerowidth(unit.code) ? run + 1 : 0;
         longestRun = std::max(longestRun, run);
         const std::size_t begin = result.text.size();

@@ -71,15 +71,15 @@ void AppendUtf8(std::string& text, char32_t c)
 
 // The distinct characters of valid UTF-8 in order of appearance, and its
 // distinct neighbouring pairs while there are not too many.
-struct TInventory {
+struct CharacterInventory {
     std::vector<char32_t> characters;
     std::vector<std::uint64_t> pairs;
     bool allPairs = true;
 };
 
-TInventory Inventory(std::string_view text)
+CharacterInventory Inventory(std::string_view text)
 {
-    TInventory inventory;
+    CharacterInventory inventory;
     std::unordered_set<char32_t> characters;
     std::unordered_set<std::uint64_t> pairs;
     char32_t previous = 0;
@@ -126,15 +126,15 @@ void TCaptionPainter::Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget
         DrawVisible(style, window, widget, state, content, clip, down);
 }
 
-TCaptionPainter::TExtent TCaptionPainter::Extent(GtkWidget* widget)
+TCaptionPainter::CaptionSize TCaptionPainter::Extent(GtkWidget* widget)
 {
     if (text_.text.empty())
         return {};
     if (text_.text.size() > kWholeLayoutLimit) {
-        const TMetrics& metrics = MetricsFor(widget);
+        const Metrics& metrics = MetricsFor(widget);
         return {PixelsCeil(metrics.ruler->Width()), metrics.height};
     }
-    TExtent extent;
+    CaptionSize extent;
     pango_layout_get_pixel_size(OneLineLayout(widget, text_.text).get(), &extent.width, &extent.height);
     return extent;
 }
@@ -155,8 +155,8 @@ void TCaptionPainter::DrawWhole(GtkStyle* style, GdkWindow* window, GtkWidget* w
 void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
                                   const TRect& content, const GdkRectangle& clip, bool down)
 {
-    const TExtent extent = Extent(widget);
-    const TMetrics& metrics = MetricsFor(widget);
+    const CaptionSize extent = Extent(widget);
+    const Metrics& metrics = MetricsFor(widget);
     const TPoint at = CaptionOrigin(content, extent.width, extent.height, down);
     const TCaptionRuler::Span span = metrics.ruler->Find(std::int64_t{clip.x - at.x} * PANGO_SCALE,
                                                          std::int64_t{clip.x + clip.width - at.x} * PANGO_SCALE,
@@ -177,20 +177,20 @@ void TCaptionPainter::DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget*
                      at.x + PixelsRound(span.x), y, layout.get());
 }
 
-const TCaptionPainter::TMetrics& TCaptionPainter::MetricsFor(GtkWidget* widget)
+const TCaptionPainter::Metrics& TCaptionPainter::MetricsFor(GtkWidget* widget)
 {
     std::string font = FontOf(widget);
     if (!metrics_ || metrics_->font != font) {
-        metrics_ = std::make_unique<TMetrics>();
+        metrics_ = std::make_unique<Metrics>();
         metrics_->font = std::move(font);
         Measure(widget, *metrics_);
     }
     return *metrics_;
 }
 
-void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
+void TCaptionPainter::Measure(GtkWidget* widget, Metrics& metrics) const
 {
-    const TInventory inventory = Inventory(text_.text);
+    const CharacterInventory inventory = Inventory(text_.text);
     if (inventory.characters.size() <= kMaxApartCharacters)
         MeasureApart(widget, inventory.characters, inventory.pairs, metrics);
     else
@@ -228,7 +228,7 @@ void TCaptionPainter::Measure(GtkWidget* widget, TMetrics& metrics) const
 }
 
 void TCaptionPainter::MeasureApart(GtkWidget* widget, const std::vector<char32_t>& characters,
-                                   const std::vector<std::uint64_t>& pairs, TMetrics& metrics)
+                                   const std::vector<std::uint64_t>& pairs, Metrics& metrics)
 {
     GObjectPtr<PangoLayout> layout = OneLineLayout(widget, {});
     std::string text;
@@ -249,7 +249,7 @@ void TCaptionPainter::MeasureApart(GtkWidget* widget, const std::vector<char32_t
     }
 }
 
-void TCaptionPainter::MeasureTogether(GtkWidget* widget, const std::vector<char32_t>& characters, TMetrics& metrics)
+void TCaptionPainter::MeasureTogether(GtkWidget* widget, const std::vector<char32_t>& characters, Metrics& metrics)
 {
     // Each character once, a space after each so that few pairs kern or
     // join, laid out in one go; a character's advance is where the next

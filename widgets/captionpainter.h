@@ -24,11 +24,11 @@ public:
 
     // The caption's width and height, measured on one line without its
     // marks, in the widget's font.
-    struct TExtent {
+    struct CaptionSize {
         int width = 0;
         int height = 0;
     };
-    TExtent Extent(GtkWidget* widget);
+    CaptionSize Extent(GtkWidget* widget);
 
     // Draws into window, cut to clip.
     void Draw(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state, const TRect& content,
@@ -40,7 +40,7 @@ private:
     // ligatures), the line's height and baseline, and the text as drawn in
     // that font, its runs of characters that move the pen by nothing cut to
     // kMaxZeroWidthRun.
-    struct TMetrics {
+    struct Metrics {
         std::string font;
         TCaptionText text;
         std::unordered_map<char32_t, std::int32_t> advances;
@@ -54,12 +54,12 @@ private:
                    const GdkRectangle& clip, bool down);
     void DrawVisible(GtkStyle* style, GdkWindow* window, GtkWidget* widget, GtkStateType state,
                      const TRect& content, const GdkRectangle& clip, bool down);
-    const TMetrics& MetricsFor(GtkWidget* widget);
-    void Measure(GtkWidget* widget, TMetrics& metrics) const;
-    static void MeasureTogether(GtkWidget* widget, const std::vector<char32_t>& characters, TMetrics& metrics);
+    const Metrics& MetricsFor(GtkWidget* widget);
+    void Measure(GtkWidget* widget, Metrics& metrics) const;
+    static void MeasureTogether(GtkWidget* widget, const std::vector<char32_t>& characters, Metrics& metrics);
     static void MeasureApart(GtkWidget* widget, const std::vector<char32_t>& characters,
-                             const std::vector<std::uint64_t>& pairs, TMetrics& metrics);
+                             const std::vector<std::uint64_t>& pairs, Metrics& metrics);
 
     TCaptionText text_;
-    std::unique_ptr<TMetrics> metrics_;
+    std::unique_ptr<Metrics> metrics_;
 };

@@ -415,7 +415,7 @@ TEST_P(LongCaptionExtent, MatchesTheWholeLayout)
     ASSERT_GT(text.size(), TCaptionPainter::kWholeLayoutLimit);
     TCaptionPainter painter;
     painter.SetCaption(text, true);
-    const TCaptionPainter::TExtent extent = painter.Extent(Form().ClientWidget());
+    const TCaptionPainter::CaptionSize extent = painter.Extent(Form().ClientWidget());
     PangoLayout* layout = gtk_widget_create_pango_layout(Form().ClientWidget(), nullptr);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
