@@ -106,24 +106,12 @@ long StatusKiB(const char* field)
     return 0;
 }
 
-// This process's children: the X server, and the client while a lookup runs.
-std::set<pid_t> Children()
-{
-    std::set<pid_t> children;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream list(task.path() / "children");
-        for (pid_t pid; list >> pid;)
-            children.insert(pid);
-    }
-    return children;
-}
-
 // Ends the children that were not there before, after a while: the client
 // of an answer without end never ends by itself.
 void EndNewChildrenAfter(std::set<pid_t> before, std::chrono::milliseconds pause)
 {
     std::this_thread::sleep_for(pause);
-    for (pid_t pid : Children())
+    for (pid_t pid : gui::ChildProcesses())
         if (!before.contains(pid))
             kill(pid, SIGKILL);
 }
@@ -146,7 +134,7 @@ long PeakGrowthKiB(gui::ProgramForm& program, const Shape& shape)
     const long before = StatusKiB("VmRSS:");
     std::thread stopper;
     if (shape.fillMiB[0] == '-')
-        stopper = std::thread(EndNewChildrenAfter, Children(), std::chrono::milliseconds(3000));
+        stopper = std::thread(EndNewChildrenAfter, gui::ChildProcesses(), std::chrono::milliseconds(3000));
     Lookup(program);
     if (stopper.joinable())
         stopper.join();

@@ -70,13 +70,32 @@ void LookUp(Window window, const ScriptedClient& client, Clock::duration timeout
     ASSERT_TRUE(Eventually([&] { return client.HasEnded(); }, timeout)) << "the client did not end";
 }
 
+// The program with the scripted client, its window shown and the pointer
+// resting on the wide button, so that only the caption changes its pixels.
+class WithScriptedClient {
+public:
+    WithScriptedClient() : program_(client_.Start()), window_(WaitForWindow(program_))
+    {
+        const Geometry g = WindowGeometry(window_);
+        MovePointer(g.x + kGetIPX, g.y + kGetIPY);
+        Settle(300ms);
+    }
+    const ScriptedClient& client() const { return client_; }
+    Program& program() { return program_; }
+    Window window() const { return window_; }
+
+private:
+    ScriptedClient client_;
+    Program program_;
+    Window window_;
+};
+
 TEST(HostileAnswer, AProcessLeftHoldingStandardErrorDoesNotHoldTheCaptionBack)
 {
-    ScriptedClient client;
-    Program program = client.Start();
-    const Window window = WaitForWindow(program);
-    MovePointer(WindowGeometry(window).x + kGetIPX, WindowGeometry(window).y + kGetIPY);
-    Settle(300ms);
+    WithScriptedClient run;
+    const ScriptedClient& client = run.client();
+    Program& program = run.program();
+    const Window window = run.window();
     const auto before = Caption(window);
 
     client.SetAnswer("echo 203.0.113.7; (sleep 12 >/dev/null </dev/null &)");
@@ -97,11 +116,10 @@ class HugeAnswers : public testing::TestWithParam<HugeAnswer> {};
 
 TEST_P(HugeAnswers, ShowWhatIsKeptOfLineZeroWithinTheMemoryBound)
 {
-    ScriptedClient client;
-    Program program = client.Start();
-    const Window window = WaitForWindow(program);
-    MovePointer(WindowGeometry(window).x + kGetIPX, WindowGeometry(window).y + kGetIPY);
-    Settle(300ms);
+    WithScriptedClient run;
+    const ScriptedClient& client = run.client();
+    Program& program = run.program();
+    const Window window = run.window();
     const auto initial = Caption(window);
     LookUp(window, client);
     ASSERT_TRUE(Eventually([&] { return !(*Caption(window) == *initial); })) << "the address did not show";

@@ -47,19 +47,6 @@ long ResidentBytes()
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
-// This process's children, zombies included: the test's X server and
-// whatever a lookup left behind.
-std::set<pid_t> Children()
-{
-    std::set<pid_t> children;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream list(task.path() / "children");
-        for (pid_t pid; list >> pid;)
-            children.insert(pid);
-    }
-    return children;
-}
-
 enum class Result { Line, NotFound, NoLine };
 
 // Every third lookup fails: either nothing is at /usr/bin/curl and PATH
@@ -96,7 +83,7 @@ TEST(ProgramLookupSoak, TenThousandLookupsLeaveNothingBehind)
     long residentAtWarmUp = 0;
     std::size_t heapAtWarmUp = 0;
     int fdsAtWarmUp = 0;
-    const std::set<pid_t> childrenBefore = Children();
+    const std::set<pid_t> childrenBefore = gui::ChildProcesses();
     for (int i = 0; i < kRuns; ++i) {
         if (i == kWarmUp) {
             residentAtWarmUp = ResidentBytes();
@@ -110,7 +97,7 @@ TEST(ProgramLookupSoak, TenThousandLookupsLeaveNothingBehind)
     EXPECT_EQ(counts[static_cast<int>(Result::NotFound)], (kRuns + 5) / 6);
     EXPECT_EQ(counts[static_cast<int>(Result::NoLine)], (kRuns + 2) / 3 - (kRuns + 5) / 6);
     EXPECT_EQ(test::OpenFdCount(), fdsAtWarmUp);
-    EXPECT_EQ(Children(), childrenBefore);
+    EXPECT_EQ(gui::ChildProcesses(), childrenBefore);
     EXPECT_LT(static_cast<long>(HeapInUse()) - static_cast<long>(heapAtWarmUp), 16L * 1024) << "heap in use grew";
     EXPECT_LT(ResidentBytes() - residentAtWarmUp, 1024L * 1024) << "resident set grew";
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/mount.h>
@@ -66,6 +68,17 @@ void ProgramForm::CurlCannotRun()
     const int fd = ::open(kCurl, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     Check(fd >= 0, "writing /usr/bin/curl");
     ::close(fd);
+}
+
+std::set<pid_t> ChildProcesses()
+{
+    std::set<pid_t> children;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t pid; list >> pid;)
+            children.insert(pid);
+    }
+    return children;
 }
 
 } // namespace gui

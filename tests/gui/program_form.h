@@ -8,7 +8,9 @@
 #include "main.h"
 
 #include <memory>
+#include <set>
 #include <string>
+#include <sys/types.h>
 
 namespace gui {
 
@@ -31,5 +33,9 @@ public:
 private:
     std::unique_ptr<TForm1> form_;
 };
+
+// This process's children, zombies included: the test's X server and
+// whatever a lookup is running or left behind.
+std::set<pid_t> ChildProcesses();
 
 } // namespace gui
