@@ -4,6 +4,7 @@
 // caption and its first repaint, which include reading and measuring it.
 // Medians of alternating rounds.
 
+#include "bench/measure.h"
 #include "tests/e2e/harness.h"
 #include "widgets/application.h"
 #include "widgets/description.h"
@@ -53,12 +54,6 @@ double RepaintMs(TCustomForm& form)
     gdk_window_process_all_updates();
     gdk_display_sync(gdk_display_get_default());
     return std::chrono::duration<double, std::milli>(e2e::Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::string Repeat(const std::string& piece, std::size_t size)
@@ -133,12 +128,12 @@ int main(int argc, char** argv)
                 c.repaint.push_back(RepaintMs(form));
         }
 
-    const double base = Median(cases[0].repaint);
-    const double baseFirst = Median(cases[0].first);
+    const double base = bench::Median(cases[0].repaint);
+    const double baseFirst = bench::Median(cases[0].first);
     std::printf("%-28s %12s %8s %14s %8s\n", "caption", "repaint ms", "ratio", "set+paint ms", "ratio");
     for (const Case& c : cases) {
-        const double repaint = Median(c.repaint);
-        const double first = Median(c.first);
+        const double repaint = bench::Median(c.repaint);
+        const double first = bench::Median(c.first);
         std::printf("%-28s %12.3f %8.2f %14.3f %8.2f\n", c.name, repaint, repaint / base, first, first / baseFirst);
     }
     return 0;

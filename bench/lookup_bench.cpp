@@ -7,6 +7,7 @@
 //   3. the peak memory of a lookup for answers far larger than what is kept
 //      (line breaks after the address, one long line, an answer without
 //      end), against the bytes kept.
+#include "bench/measure.h"
 #include "tests/gui/program_form.h"
 
 #include "runtime/process.h"
@@ -42,8 +43,7 @@ double MedianSeconds(int runs, const std::function<void()>& run)
         run();
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::Median(times);
 }
 
 void WaitFor(pid_t pid)
@@ -97,15 +97,6 @@ void CatIntoDevNull(int devNull, int cat)
     WaitFor(reader);
 }
 
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
-    return 0;
-}
-
 // Ends the children that were not there before, after a while: the client
 // of an answer without end never ends by itself.
 void EndNewChildrenAfter(std::set<pid_t> before, std::chrono::milliseconds pause)
@@ -131,7 +122,7 @@ long PeakGrowthKiB(gui::ProgramForm& program, const Shape& shape)
     setenv("STANDIN_FILL_MIB", shape.fillMiB, 1);
     malloc_trim(0); // what earlier lookups freed goes back, so that it cannot hide this one's peak
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
-    const long before = StatusKiB("VmRSS:");
+    const long before = bench::StatusKiB(0, "VmRSS");
     std::thread stopper;
     if (shape.fillMiB[0] == '-')
         stopper = std::thread(EndNewChildrenAfter, gui::ChildProcesses(), std::chrono::milliseconds(3000));
@@ -140,7 +131,7 @@ long PeakGrowthKiB(gui::ProgramForm& program, const Shape& shape)
         stopper.join();
     unsetenv("STANDIN_FILL");
     unsetenv("STANDIN_FILL_MIB");
-    return StatusKiB("VmHWM:") - before;
+    return bench::StatusKiB(0, "VmHWM") - before;
 }
 
 } // namespace

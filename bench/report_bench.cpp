@@ -5,6 +5,7 @@
 // and the resident memory that stays once OK has closed it, against just
 // before the click. Fresh processes each round; medians and ratios.
 
+#include "bench/measure.h"
 #include "tests/e2e/harness.h"
 
 #include <X11/Xlib.h>
@@ -102,13 +103,6 @@ Run Measure(LaunchOptions options)
     return run;
 }
 
-template <typename T>
-T Median(std::vector<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 Figures MedianOf(const std::vector<Figures>& samples)
 {
     std::vector<double> ms;
@@ -118,7 +112,7 @@ Figures MedianOf(const std::vector<Figures>& samples)
         rss.push_back(f.growth.rssKiB);
         anon.push_back(f.growth.anonKiB);
     }
-    return {Median(ms), {Median(rss), Median(anon)}};
+    return {bench::Median(ms), {bench::Median(rss), bench::Median(anon)}};
 }
 
 double Ratio(double a, double b)

@@ -5,6 +5,7 @@
 // size and a window holding one labelled button. They alternate; medians and
 // ratios.
 
+#include "bench/measure.h"
 #include "tests/e2e/harness.h"
 
 #include <X11/Xlib.h>
@@ -48,16 +49,6 @@ struct Sample {
     double inkMs; // 0 for a program that draws no text
     long rssKiB;
 };
-
-long ResidentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 // Text is dark on the button face; the face, its edges and the window's
 // background are not.
@@ -107,16 +98,9 @@ Sample Measure(const Run& run)
         sample.inkMs = MsSince(start);
     }
     std::this_thread::sleep_for(200ms); // let it settle after its first paint
-    sample.rssKiB = ResidentKiB(program.Pid());
+    sample.rssKiB = bench::StatusKiB(program.Pid(), "VmRSS");
     program.Kill();
     return sample;
-}
-
-template <typename T>
-T Median(std::vector<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Figures {
@@ -134,7 +118,7 @@ Figures Medians(const std::vector<Sample>& samples)
         ink.push_back(s.inkMs);
         rss.push_back(s.rssKiB);
     }
-    return {Median(mapped), Median(ink), Median(rss)};
+    return {bench::Median(mapped), bench::Median(ink), bench::Median(rss)};
 }
 
 } // namespace
