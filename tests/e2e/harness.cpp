@@ -404,12 +404,14 @@ void AnswerErrorBox(const Program& program, const char* key)
 
 Geometry WindowGeometry(Window window)
 {
+    // A window that has gone has neither place nor size: all zero.
     Display* d = XServer::Get().display();
-    Window root, child;
-    int x, y;
-    unsigned width, height, border, depth;
-    XGetGeometry(d, window, &root, &x, &y, &width, &height, &border, &depth);
-    XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child);
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, window, &root, &x, &y, &width, &height, &border, &depth)
+        || !XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child))
+        return {0, 0, 0, 0};
     return {x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
