@@ -588,38 +588,4 @@ bool Eventually(const std::function<bool()>& condition, Clock::duration timeout)
     }
 }
 
-TempDir::TempDir()
-{
-    char pattern[] = "/tmp/tamrisk-test-XXXXXX";
-    if (!mkdtemp(pattern))
-        Fail("mkdtemp");
-    path_ = pattern;
-    chmod(path_.c_str(), 0755);
-}
-
-TempDir::~TempDir()
-{
-    const std::string command = "rm -rf '" + path_ + "'";
-    [[maybe_unused]] int rc = std::system(command.c_str());
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& content, mode_t mode) const
-{
-    const std::string path = path_ + "/" + name;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << content;
-    }
-    chmod(path.c_str(), mode);
-    return path;
-}
-
-std::string TempDir::Read(const std::string& name) const
-{
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace e2e

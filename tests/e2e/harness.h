@@ -5,6 +5,8 @@
 // are bind-mounted over the machine's own, such as a stand-in at
 // /usr/bin/curl.
 
+#include "tests/support/temp_dir.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -158,17 +160,14 @@ private:
 // Waits for a condition, polling; true if it came true in time.
 bool Eventually(const std::function<bool()>& condition, Clock::duration timeout = Patience());
 
-// A private folder for one test, removed with it.
-class TempDir {
+// The tests' temporary folder with its path as text, ready to be joined
+// into arguments and environment entries.
+class TempDir : public test::TempDir {
 public:
-    TempDir();
-    ~TempDir();
     const std::string& Path() const { return path_; }
-    std::string Write(const std::string& name, const std::string& content, mode_t mode = 0644) const;
-    std::string Read(const std::string& name) const;
 
 private:
-    std::string path_;
+    std::string path_ = test::TempDir::Path().string();
 };
 
 } // namespace e2e
