@@ -28,6 +28,61 @@ namespace {
 // just gone is no failure of the test.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// The first executable of that name below an entry of PATH. Looked up before
+// the fork, as the search allocates.
+std::string FindInPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    const std::string_view entries(path ? path : "");
+    std::size_t start = 0;
+    while (start <= entries.size()) {
+        const std::size_t end = std::min(entries.find(':', start), entries.size());
+        if (end > start) {
+            const std::string candidate = std::string(entries.substr(start, end - start)) + "/" + name;
+            if (access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    throw std::runtime_error(name + " is not in PATH");
+}
+
+void MoveOnto(int fd, int target) noexcept
+{
+    while (dup2(fd, target) == -1 && errno == EINTR) {
+    }
+}
+
+// Xvfb picks a free display itself and writes its number to `displayFd`.
+// The child only makes system calls: the test process may have threads.
+[[noreturn]] void RunXvfb(const char* file, char* const* argv, int devnull, int displayFd) noexcept
+{
+    MoveOnto(devnull, STDIN_FILENO);
+    MoveOnto(devnull, STDOUT_FILENO);
+    MoveOnto(devnull, STDERR_FILENO);
+    fcntl(displayFd, F_SETFD, 0); // the one descriptor it inherits
+    execve(file, argv, environ);
+    _exit(127);
+}
+
+// The display number that Xvfb writes once it is ready, or empty.
+std::string ReadDisplayNumber(int fd)
+{
+    std::string number;
+    char c;
+    pollfd p{fd, POLLIN, 0};
+    const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Patience()).count());
+    while (poll(&p, 1, timeout) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+        number += c;
+    return number;
+}
+
+void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
 } // namespace
 
 XServer& XServer::Get()
@@ -38,37 +93,38 @@ XServer& XServer::Get()
 
 XServer::XServer()
 {
+    const std::string file = FindInPath("Xvfb");
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe");
+    Fd numberRead(fds[0]);
+    Fd numberWrite(fds[1]);
+    const Fd devnull(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!devnull.Valid())
+        throw std::system_error(errno, std::generic_category(), "open /dev/null");
+    std::vector<std::string> args = {"Xvfb",   "-displayfd", std::to_string(numberWrite.Get()),
+                                     "-screen", "0",          "1024x768x24",
+                                     "-nolisten", "tcp",      "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
     pid_ = fork();
     if (pid_ < 0)
         throw std::system_error(errno, std::generic_category(), "fork");
-    if (pid_ == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        const int fd = dup(fds[1]); // without close-on-exec, for Xvfb to write to
-        const std::string fdText = std::to_string(fd);
-        execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
+    if (pid_ == 0)
+        RunXvfb(file.c_str(), argv.data(), devnull.Get(), numberWrite.Get());
+    numberWrite.Reset();
+    const std::string number = ReadDisplayNumber(numberRead.Get());
+    if (!number.empty()) {
+        name_ = ":" + number;
+        display_ = XOpenDisplay(name_.c_str());
     }
-    close(fds[1]);
-    std::string number;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Patience()).count())) > 0
-           && read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty())
-        throw std::runtime_error("Xvfb did not start");
-    name_ = ":" + number;
-    display_ = XOpenDisplay(name_.c_str());
-    if (!display_)
-        throw std::runtime_error("cannot open " + name_);
+    if (!display_) {
+        Stop(pid_);
+        throw std::runtime_error(number.empty() ? "Xvfb did not start" : "cannot open " + name_);
+    }
     XSetErrorHandler(&IgnoreErrors);
     setenv("DISPLAY", name_.c_str(), 1);
 }
@@ -77,10 +133,8 @@ XServer::~XServer()
 {
     if (display_)
         XCloseDisplay(display_);
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0)
+        Stop(pid_);
 }
 
 unsigned long XServer::Intern(const char* name) const
