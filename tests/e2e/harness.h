@@ -9,6 +9,7 @@
 #include "tests/e2e/launcher.h"    // Program: the binary in its namespaces, its output
 #include "tests/e2e/patience.h"    // how long to wait, and waiting for a condition
 #include "tests/e2e/snapshot.h"    // a window's pixels
+#include "tests/e2e/stored_form.h" // main.lfm and the bounds it gives the buttons
 #include "tests/e2e/windows.h"     // finding the program's windows, their properties
 #include "tests/e2e/xserver.h"     // the test process's own Xvfb
 #include "tests/support/temp_dir.h"

@@ -18,6 +18,11 @@ Snapshot::Snapshot(Window window, int x, int y, int width, int height) : width_(
         throw std::runtime_error("cannot read the window's pixels");
 }
 
+Snapshot::Snapshot(Window window, const Bounds& area)
+    : Snapshot(window, area.left, area.top, area.width, area.height)
+{
+}
+
 Snapshot::Snapshot(Window window)
     : Snapshot(window, 0, 0, WindowGeometry(window).width, WindowGeometry(window).height)
 {

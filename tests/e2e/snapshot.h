@@ -1,6 +1,7 @@
 #pragma once
 // The pixels of a window's area, read back from the X server.
 
+#include "tests/e2e/stored_form.h"
 #include "tests/e2e/xserver.h"
 
 #include <string>
@@ -13,6 +14,7 @@ namespace e2e {
 class Snapshot {
 public:
     Snapshot(Window window, int x, int y, int width, int height);
+    Snapshot(Window window, const Bounds& area);
     explicit Snapshot(Window window);
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;
