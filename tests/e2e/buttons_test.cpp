@@ -10,13 +10,10 @@ using namespace e2e;
 
 namespace {
 
-// sbExit in client coordinates.
-constexpr int kExitLeft = 168;
-constexpr int kExitTop = 8;
-constexpr int kExitWidth = 146;
-constexpr int kExitHeight = 71;
-constexpr int kExitX = kExitLeft + kExitWidth / 2;
-constexpr int kExitY = kExitTop + kExitHeight / 2;
+// sbExit in client coordinates, where the program's stored window puts it.
+const Bounds kExit = StoredBounds("sbExit");
+const int kExitX = kExit.CentreX();
+const int kExitY = kExit.CentreY();
 
 class Buttons : public ::testing::Test {
 protected:
@@ -36,7 +33,7 @@ protected:
 
     std::unique_ptr<Snapshot> ExitFace() const
     {
-        return std::make_unique<Snapshot>(window_, kExitLeft, kExitTop, kExitWidth, kExitHeight);
+        return std::make_unique<Snapshot>(window_, kExit);
     }
 
     Program program_{{}};
@@ -61,8 +58,8 @@ TEST_F(Buttons, ExitReleasedBesideItStaysOpenAndReleasedOnItEnds)
     MoveTo(kExitX, kExitY);
     PressButton(1);
     Settle(100ms);
-    MoveTo(kExitLeft - 5, kExitY);
-    MoveTo(kExitLeft + 3, kExitY);
+    MoveTo(kExit.left - 5, kExitY);
+    MoveTo(kExit.left + 3, kExitY);
     EXPECT_TRUE(*ExitFace() == *pressed) << "not drawn pressed again";
     ReleaseButton(1);
     EXPECT_EQ(program_.Wait(), 0);
@@ -103,7 +100,7 @@ TEST_F(Buttons, HighlightFollowsThePointer)
     EXPECT_TRUE(*ExitFace() == *raised);
     MovePointer(1, 1); // off the window altogether
     Settle(100ms);
-    MoveTo(kExitLeft + kExitWidth - 1, kExitTop);
+    MoveTo(kExit.left + kExit.width - 1, kExit.top);
     EXPECT_TRUE(*ExitFace() == *hot);
     SendDelete(window_);
     EXPECT_EQ(program_.Wait(), 0);
@@ -111,8 +108,9 @@ TEST_F(Buttons, HighlightFollowsThePointer)
 
 // The wide button with a stand-in over /usr/bin/curl whose answer the
 // test sets; each lookup leaves two lines in its record.
-constexpr int kGetIPX = 2 + 312 / 2;
-constexpr int kGetIPY = 88 + 56 / 2;
+const Bounds kGetIP = StoredBounds("sbGetIP");
+const int kGetIPX = kGetIP.CentreX();
+const int kGetIPY = kGetIP.CentreY();
 
 class WithClient : public ::testing::Test {
 protected:
@@ -188,12 +186,12 @@ TEST_F(WithClient, AmpersandInTheAnswerMarksTheKeyThatLooksUpAgain)
     MoveTo(kGetIPX, kGetIPY);
     ClickAt(window_, kGetIPX, kGetIPY);
     ASSERT_EQ(LookupsAfterAWhile(1), 1u);
-    const Snapshot plain(window_, 2, 88, 312, 56);
+    const Snapshot plain(window_, kGetIP);
 
     SetAnswer("&Go\n");
     ClickAt(window_, kGetIPX, kGetIPY);
     ASSERT_EQ(LookupsAfterAWhile(2), 2u);
-    EXPECT_FALSE(Snapshot(window_, 2, 88, 312, 56) == plain) << "no underline";
+    EXPECT_FALSE(Snapshot(window_, kGetIP) == plain) << "no underline";
     TapKey("g", {"Alt_L"});
     EXPECT_EQ(LookupsAfterAWhile(3), 3u);
     TapKey("G", {"Alt_L", "Shift_L"});
@@ -225,10 +223,10 @@ TEST_P(BadAnswers, ShowWithoutWarningsAndTheWindowAnswers)
 {
     SetAnswer(GetParam().answer);
     MoveTo(kGetIPX, kGetIPY);
-    const Snapshot before(window_, 2, 88, 312, 56);
+    const Snapshot before(window_, kGetIP);
     ClickAt(window_, kGetIPX, kGetIPY);
     ASSERT_EQ(LookupsAfterAWhile(1), 1u);
-    EXPECT_FALSE(Snapshot(window_, 2, 88, 312, 56) == before) << "the caption did not change";
+    EXPECT_FALSE(Snapshot(window_, kGetIP) == before) << "the caption did not change";
     MoveTo(kExitX, kExitY);
     Quit();
 }

@@ -23,10 +23,10 @@ using namespace e2e;
 namespace {
 
 // The buttons' places, from the window's stored description (main.lfm).
-constexpr int kGetIPLeft = 2, kGetIPTop = 88, kGetIPWidth = 312, kGetIPHeight = 56;
-constexpr int kExitLeft = 168, kExitTop = 8, kExitWidth = 146, kExitHeight = 71;
-constexpr int kGetIPX = kGetIPLeft + kGetIPWidth / 2, kGetIPY = kGetIPTop + kGetIPHeight / 2;
-constexpr int kExitX = kExitLeft + kExitWidth / 2, kExitY = kExitTop + kExitHeight / 2;
+const Bounds kGetIP = StoredBounds("sbGetIP");
+const Bounds kExit = StoredBounds("sbExit");
+const int kGetIPX = kGetIP.CentreX(), kGetIPY = kGetIP.CentreY();
+const int kExitX = kExit.CentreX(), kExitY = kExit.CentreY();
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -75,7 +75,7 @@ std::unique_ptr<Snapshot> Button(Window window)
     const Geometry g = WindowGeometry(window);
     MovePointer(g.x + kGetIPX, g.y + kGetIPY);
     Settle(300ms);
-    return std::make_unique<Snapshot>(window, kGetIPLeft, kGetIPTop, kGetIPWidth, kGetIPHeight);
+    return std::make_unique<Snapshot>(window, kGetIP);
 }
 
 // Clicks the wide button and waits until the client has ended and the

@@ -519,9 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the lookup raises (GetIPEx is still empty on this branch).
 class CommonestFailure : public ::testing::Test {
 protected:
-    // sbGetIP's middle, in client coordinates.
-    static constexpr int kGetIPX = 2 + 312 / 2;
-    static constexpr int kGetIPY = 88 + 56 / 2;
+    // sbGetIP's middle, in client coordinates, where the stored window puts it.
+    static inline const int kGetIPX = StoredBounds("sbGetIP").CentreX();
+    static inline const int kGetIPY = StoredBounds("sbGetIP").CentreY();
 
     LaunchOptions WithSilentClient()
     {

@@ -12,9 +12,9 @@ using namespace e2e;
 
 namespace {
 
-// sbExit's middle, in client coordinates.
-constexpr int kExitX = 168 + 146 / 2;
-constexpr int kExitY = 8 + 71 / 2;
+// sbExit's middle, in client coordinates, where the stored window puts it.
+const int kExitX = StoredBounds("sbExit").CentreX();
+const int kExitY = StoredBounds("sbExit").CentreY();
 
 // The client area at the stored place and size.
 void ExpectStoredGeometry(Window window)

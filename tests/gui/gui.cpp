@@ -3,9 +3,7 @@
 #include "widgets/application.h"
 #include "widgets/description.h"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 // Last: Xlib's macros would spoil the headers above.
@@ -14,18 +12,6 @@
 namespace gui {
 
 namespace {
-
-// The window's stored description, as the program bundles it.
-const std::string& StoredDescription()
-{
-    static const std::string text = [] {
-        std::ifstream in(TAMRISK_MAIN_LFM, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }();
-    return text;
-}
 
 std::mutex warningsMutex;
 std::vector<std::string> warnings;
@@ -118,7 +104,7 @@ void GuiTest::SetUp()
     StartPlatform();
     MoveAway();
     form_ = std::make_unique<TProbe>(nullptr);
-    ReadDescription(*form_, Published(), StoredDescription());
+    ReadDescription(*form_, Published(), e2e::StoredDescription());
     form_->HandleNeeded();
     g_signal_connect(form_->ClientWidget(), "expose-event", G_CALLBACK(CountExpose), this);
     form_->Show();

@@ -3,7 +3,7 @@
 #include "runtime/log.h"
 #include "runtime/sysutils.h"
 
-#include "tests/unit/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdint>
 #include <fcntl.h>
@@ -133,7 +133,7 @@ TEST(Backtrace, KeepsNoneOfTheDebuggingInformationOnceTheLinesAreMade)
 template <typename Body>
 std::string LoggedBy(Body body)
 {
-    TempDir dir;
+    test::TempDir dir;
     const std::string path = dir / "stdout";
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int saved = dup(STDOUT_FILENO);
@@ -143,7 +143,7 @@ std::string LoggedBy(Body body)
     dup2(saved, STDOUT_FILENO);
     close(saved);
     close(file);
-    return ReadFile(path);
+    return test::ReadFile(path);
 }
 
 TEST(Backtrace, DumpsTheCurrentExceptionThroughTheLog)

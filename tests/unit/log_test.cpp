@@ -1,6 +1,6 @@
 #include "runtime/log.h"
 
-#include "tests/unit/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,14 +20,14 @@ protected:
     void TearDown() override { close(stdoutFd_); }
 
     std::string StdoutPath() const { return dir_ / "stdout"; }
-    std::string Stdout() const { return ReadFile(StdoutPath()); }
+    std::string Stdout() const { return test::ReadFile(StdoutPath()); }
     TLogger MakeLogger(std::vector<std::string> args, std::string exe = "/opt/LogTest")
     {
         args.insert(args.begin(), exe);
         return TLogger(std::move(args), exe, stdoutFd_);
     }
 
-    TempDir dir_;
+    test::TempDir dir_;
     int stdoutFd_ = -1;
 };
 
@@ -50,7 +50,7 @@ TEST_F(LogTest, AppendsToTheFileOfTheLastDebugLogArgument)
         log.Line("one");
         log.Line("two");
     }
-    EXPECT_EQ(ReadFile(last), "earlier run\none\ntwo\n");
+    EXPECT_EQ(test::ReadFile(last), "earlier run\none\ntwo\n");
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_EQ(Stdout(), "");
 }
@@ -62,7 +62,7 @@ TEST_F(LogTest, CreatesTheFileOnlyAtTheFirstLine)
     EXPECT_FALSE(std::filesystem::exists(name));
     log.Line("now");
     log.Flush();
-    EXPECT_EQ(ReadFile(name), "now\n");
+    EXPECT_EQ(test::ReadFile(name), "now\n");
 }
 
 TEST_F(LogTest, CompletesARelativeNameFromTheWorkingDirectory)
@@ -75,7 +75,7 @@ TEST_F(LogTest, CompletesARelativeNameFromTheWorkingDirectory)
         log.Line("here");
     }
     std::filesystem::current_path(previous);
-    EXPECT_EQ(ReadFile(dir_ / "relative.log"), "here\n");
+    EXPECT_EQ(test::ReadFile(dir_ / "relative.log"), "here\n");
 }
 
 TEST_F(LogTest, TakesTheFileFromTheVariableNamedAfterTheExecutable)
@@ -88,7 +88,7 @@ TEST_F(LogTest, TakesTheFileFromTheVariableNamedAfterTheExecutable)
         TLogger log = MakeLogger({}, exe);
         log.Line("via the environment");
     }
-    EXPECT_EQ(ReadFile(name), "via the environment\n");
+    EXPECT_EQ(test::ReadFile(name), "via the environment\n");
 
     const std::string argument = dir_ / "from-arg.log";
     {
@@ -96,8 +96,8 @@ TEST_F(LogTest, TakesTheFileFromTheVariableNamedAfterTheExecutable)
         log.Line("the argument wins");
     }
     unsetenv(variable.c_str());
-    EXPECT_EQ(ReadFile(argument), "the argument wins\n");
-    EXPECT_EQ(ReadFile(name), "via the environment\n");
+    EXPECT_EQ(test::ReadFile(argument), "the argument wins\n");
+    EXPECT_EQ(test::ReadFile(name), "via the environment\n");
 }
 
 TEST_F(LogTest, FallsBackToStandardOutputWhenTheFolderIsMissing)

@@ -332,14 +332,16 @@ void CountAlarm(int) { g_alarms.fetch_add(1, std::memory_order_relaxed); }
 
 TEST(Lookup, ReadsAndTheWaitGoOnThroughSignals)
 {
-    const int status = test::RunInChild([] {
+    const std::string failure = test::RunInChild([]() -> std::string {
         struct sigaction action {};
         action.sa_handler = CountAlarm;
         action.sa_flags = 0; // no SA_RESTART: every blocking call sees EINTR
         sigemptyset(&action.sa_mask);
-        sigaction(SIGALRM, &action, nullptr);
+        if (sigaction(SIGALRM, &action, nullptr) != 0)
+            return test::StepFailed("sigaction");
         const itimerval every{.it_interval = {0, 500}, .it_value = {0, 500}};
-        setitimer(ITIMER_REAL, &every, nullptr);
+        if (setitimer(ITIMER_REAL, &every, nullptr) != 0)
+            return test::StepFailed("setitimer");
 
         ScopedEnv output("STANDIN_OUTPUT", Hex("203.0.113.7\n"));
         ScopedEnv sleep("STANDIN_SLEEP_MS", "100");
@@ -354,13 +356,21 @@ TEST(Lookup, ReadsAndTheWaitGoOnThroughSignals)
         const itimerval off{};
         setitimer(ITIMER_REAL, &off, nullptr);
 
-        if (lines.Count() != kKeptLines || lines.Get(0) != "203.0.113.7")
-            return 1;
-        if (process.Running() || process.ExitStatus() != 5 || !NoChildLeft())
-            return 2;
-        return g_alarms.load() > 100 ? 0 : 3;
+        if (lines.Count() != kKeptLines)
+            return "the output came in as " + std::to_string(lines.Count()) + " lines";
+        if (lines.Get(0) != "203.0.113.7")
+            return "the first line is \"" + lines.Get(0) + "\"";
+        if (process.Running())
+            return "the client still runs";
+        if (process.ExitStatus() != 5)
+            return "exit status " + std::to_string(process.ExitStatus()) + " instead of 5";
+        if (!NoChildLeft())
+            return "a child is left";
+        if (g_alarms.load() <= 100)
+            return "only " + std::to_string(g_alarms.load()) + " alarms came";
+        return "";
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(failure, "");
 }
 
 // A program started with some of its standard streams closed gets pipe ends
@@ -370,28 +380,28 @@ class ClosedStandardStreams : public testing::TestWithParam<std::vector<int>> {}
 TEST_P(ClosedStandardStreams, ChildStillGetsItsThreePipes)
 {
     const std::vector<int> closed = GetParam();
-    const int status = test::RunInChild([&closed] {
+    const std::string failure = test::RunInChild([&closed]() -> std::string {
         for (int fd : closed)
             ::close(fd);
-        for (const char* report : {"stdin", "fds"}) {
+        for (const std::string report : {"stdin", "fds"}) {
             TProcess process;
             process.SetExecutable(STANDIN_REPORT);
             process.Parameters().Add(report);
             const TStringList lines = RunToItsEnd(process);
             if (lines.Count() != 1)
-                return 10;
+                return "the " + report + " report has " + std::to_string(lines.Count()) + " lines";
             std::string expected = "eof";
-            if (std::string(report) == "fds") {
+            if (report == "fds") {
                 expected = "0,1,2";
                 for (int fd : InheritableTestFds())
                     expected += "," + std::to_string(fd);
             }
             if (lines.Get(0) != expected)
-                return std::string(report) == "stdin" ? 11 : 12;
+                return "the " + report + " report is \"" + lines.Get(0) + "\", not \"" + expected + "\"";
         }
-        return 0;
+        return "";
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(failure, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, ClosedStandardStreams,
@@ -413,30 +423,33 @@ class PipeFailure : public testing::TestWithParam<int> {};
 TEST_P(PipeFailure, RaisesAndLeavesNoDescriptorBehind)
 {
     const int free = GetParam();
-    const int status = test::RunInChild([free] {
+    const std::string failure = test::RunInChild([free]() -> std::string {
         ::close_range(3, ~0U, 0);
         const int before = test::OpenFdCount();
         rlimit limit{};
-        getrlimit(RLIMIT_NOFILE, &limit);
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return test::StepFailed("getrlimit");
         const rlimit low{.rlim_cur = static_cast<rlim_t>(3 + free), .rlim_max = limit.rlim_max};
-        setrlimit(RLIMIT_NOFILE, &low);
-        int result = 0;
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+            return test::StepFailed("setrlimit");
+        std::string problem;
         try {
             TProcess process;
             process.SetExecutable(STANDIN_CLIENT);
             RunToItsEnd(process);
-            result = 1;
+            problem = "the run raised nothing";
         } catch (const EProcess& e) {
-            result = e.Message() == "Failed to create pipes" ? 0 : 2;
+            if (e.Message() != "Failed to create pipes")
+                problem = "the lookup raised \"" + e.Message() + "\"";
         }
         setrlimit(RLIMIT_NOFILE, &limit);
-        if (result == 0 && test::OpenFdCount() != before)
-            result = 3;
-        if (result == 0 && !NoChildLeft())
-            result = 4;
-        return result;
+        if (problem.empty() && test::OpenFdCount() != before)
+            problem = std::to_string(test::OpenFdCount() - before) + " descriptors are left open";
+        if (problem.empty() && !NoChildLeft())
+            problem = "a child is left";
+        return problem;
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(failure, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeDescriptors, PipeFailure, testing::Values(0, 1, 2, 3, 4, 5));

@@ -1,15 +1,23 @@
 #pragma once
 // Helpers shared by the unit tests: temporary folders, environment and
 // working-directory changes undone at the end of a test, descriptor counts,
-// and a check of an exception's class and message.
+// a check of an exception's class and message, and a child of the test that
+// says what failed in it.
+
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,30 +36,6 @@
     } while (false)
 
 namespace test {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tamrisk-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Sets or unsets an environment variable for the life of the object.
 class ScopedEnv {
@@ -112,17 +96,69 @@ inline std::string Hex(std::string_view bytes)
     return hex;
 }
 
-// Runs `body` in a forked child of the test and gives its exit status, so
-// that a test can change what the whole process shares (limits, signals).
-inline int RunInChild(const std::function<int()>& body)
+// "step: error text" for a system call that failed, from errno.
+inline std::string StepFailed(const std::string& step)
 {
+    return step + ": " + std::strerror(errno);
+}
+
+// A page of memory that a forked child shares with its parent: what the
+// child leaves there outlasts it, and no descriptor or limit it changes can
+// take the page away.
+class SharedPage {
+public:
+    static constexpr std::size_t kSize = 4096;
+    SharedPage() : data_(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+    {
+        if (data_ == MAP_FAILED)
+            throw std::runtime_error(StepFailed("mmap"));
+    }
+    ~SharedPage() { ::munmap(data_, kSize); }
+    SharedPage(const SharedPage&) = delete;
+    SharedPage& operator=(const SharedPage&) = delete;
+
+    // A text of up to kSize - 1 bytes; the page starts zeroed.
+    void Put(const std::string& text) const
+    {
+        std::memcpy(data_, text.data(), std::min(text.size(), kSize - 1));
+    }
+    std::string Get() const { return static_cast<const char*>(data_); }
+
+private:
+    void* data_;
+};
+
+// Runs `body` in a forked child of the test, so that a test can change what
+// the whole process shares (limits, signals, descriptors). The body says
+// what went wrong, or nothing; so does the result, which also tells of an
+// exception the body let out and of a child that ended another way.
+inline std::string RunInChild(const std::function<std::string()>& body)
+{
+    const SharedPage answer;
     const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
+    if (pid < 0)
+        return StepFailed("fork");
+    if (pid == 0) {
+        std::string failure;
+        try {
+            failure = body();
+        } catch (const std::exception& e) {
+            failure = std::string("exception: ") + e.what();
+        } catch (...) {
+            failure = "an exception";
+        }
+        answer.Put(failure);
+        ::_exit(failure.empty() ? 0 : 1);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::string failure = answer.Get();
+    if (failure.empty() && WIFSIGNALED(status))
+        failure = std::string("the child ended by signal ") + ::strsignal(WTERMSIG(status));
+    else if (failure.empty() && WEXITSTATUS(status) != 0)
+        failure = "the child ended with status " + std::to_string(WEXITSTATUS(status));
+    return failure;
 }
 
 } // namespace test
