@@ -8,6 +8,7 @@
 //      (line breaks after the address, one long line, an answer without
 //      end), against the bytes kept.
 #include "bench/measure.h"
+#include "tests/e2e/harness.h"
 #include "tests/gui/program_form.h"
 
 #include "runtime/process.h"
@@ -122,7 +123,7 @@ long PeakGrowthKiB(gui::ProgramForm& program, const Shape& shape)
     setenv("STANDIN_FILL_MIB", shape.fillMiB, 1);
     malloc_trim(0); // what earlier lookups freed goes back, so that it cannot hide this one's peak
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
-    const long before = bench::StatusKiB(0, "VmRSS");
+    const long before = e2e::ProcessStatusKiB(getpid(), "VmRSS");
     std::thread stopper;
     if (shape.fillMiB[0] == '-')
         stopper = std::thread(EndNewChildrenAfter, gui::ChildProcesses(), std::chrono::milliseconds(3000));
@@ -131,7 +132,7 @@ long PeakGrowthKiB(gui::ProgramForm& program, const Shape& shape)
         stopper.join();
     unsetenv("STANDIN_FILL");
     unsetenv("STANDIN_FILL_MIB");
-    return bench::StatusKiB(0, "VmHWM") - before;
+    return e2e::ProcessStatusKiB(getpid(), "VmHWM") - before;
 }
 
 } // namespace

@@ -98,7 +98,7 @@ Sample Measure(const Run& run)
         sample.inkMs = MsSince(start);
     }
     std::this_thread::sleep_for(200ms); // let it settle after its first paint
-    sample.rssKiB = bench::StatusKiB(program.Pid(), "VmRSS");
+    sample.rssKiB = program.StatusKiB("VmRSS");
     program.Kill();
     return sample;
 }

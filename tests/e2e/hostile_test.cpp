@@ -14,24 +14,11 @@ using namespace e2e;
 
 namespace {
 
-// The buttons' places, from the window's stored description (main.lfm).
-constexpr int kGetIPLeft = 2, kGetIPTop = 88, kGetIPWidth = 312, kGetIPHeight = 56;
-constexpr int kExitLeft = 168, kExitTop = 8, kExitWidth = 146, kExitHeight = 71;
-constexpr int kGetIPX = kGetIPLeft + kGetIPWidth / 2, kGetIPY = kGetIPTop + kGetIPHeight / 2;
-constexpr int kExitX = kExitLeft + kExitWidth / 2, kExitY = kExitTop + kExitHeight / 2;
+const Bounds kGetIP = StoredBounds("sbGetIP");
+const Bounds kExit = StoredBounds("sbExit");
 
 // A lookup may take at most this much memory above the idle program.
 constexpr long kLookupBoundKiB = 256 * 1024;
-
-// A field of /proc/PID/status, in KiB.
-long StatusKiB(pid_t pid, const std::string& field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field + ":"))
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
 
 // A client at /usr/bin/curl that runs the shell lines the test gives it
 // for its next run, and marks its own end.
@@ -59,14 +46,14 @@ private:
 
 std::unique_ptr<Snapshot> Caption(Window window)
 {
-    return std::make_unique<Snapshot>(window, kGetIPLeft, kGetIPTop, kGetIPWidth, kGetIPHeight);
+    return std::make_unique<Snapshot>(window, kGetIP);
 }
 
 // Clicks the wide button, the pointer staying on it, and waits for the
 // client's end.
 void LookUp(Window window, const ScriptedClient& client, Clock::duration timeout = Patience())
 {
-    ClickAt(window, kGetIPX, kGetIPY);
+    ClickAt(window, kGetIP.CentreX(), kGetIP.CentreY());
     ASSERT_TRUE(Eventually([&] { return client.HasEnded(); }, timeout)) << "the client did not end";
 }
 
@@ -77,7 +64,7 @@ public:
     WithScriptedClient() : program_(client_.Start()), window_(WaitForWindow(program_))
     {
         const Geometry g = WindowGeometry(window_);
-        MovePointer(g.x + kGetIPX, g.y + kGetIPY);
+        MovePointer(g.x + kGetIP.CentreX(), g.y + kGetIP.CentreY());
         Settle(300ms);
     }
     const ScriptedClient& client() const { return client_; }
@@ -102,7 +89,7 @@ TEST(HostileAnswer, AProcessLeftHoldingStandardErrorDoesNotHoldTheCaptionBack)
     LookUp(window, client);
     EXPECT_TRUE(Eventually([&] { return !(*Caption(window) == *before); }, Patience(1s)))
         << "the caption did not show within a second of the client's end";
-    ClickAt(window, kExitX, kExitY);
+    ClickAt(window, kExit.CentreX(), kExit.CentreY());
     EXPECT_EQ(program.Wait(), 0);
 }
 
@@ -125,7 +112,7 @@ TEST_P(HugeAnswers, ShowWhatIsKeptOfLineZeroWithinTheMemoryBound)
     ASSERT_TRUE(Eventually([&] { return !(*Caption(window) == *initial); })) << "the address did not show";
     Settle(300ms);
     const auto address = Caption(window);
-    const long idleKiB = StatusKiB(program.Pid(), "VmRSS");
+    const long idleKiB = program.StatusKiB("VmRSS");
 
     client.SetAnswer(GetParam().script);
     LookUp(window, client, Patience(60s));
@@ -138,9 +125,9 @@ TEST_P(HugeAnswers, ShowWhatIsKeptOfLineZeroWithinTheMemoryBound)
             return !(*now == *address) && !(*now == *initial);
         })) << "line 0 is not shown";
     }
-    const long peakKiB = StatusKiB(program.Pid(), "VmHWM");
+    const long peakKiB = program.StatusKiB("VmHWM");
     EXPECT_LT(peakKiB - idleKiB, kLookupBoundKiB) << "peak " << peakKiB << " KiB, idle " << idleKiB << " KiB";
-    ClickAt(window, kExitX, kExitY);
+    ClickAt(window, kExit.CentreX(), kExit.CentreY());
     EXPECT_EQ(program.Wait(), 0);
 }
 

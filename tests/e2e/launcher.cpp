@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <iterator>
 #include <linux/sched.h>
 #include <net/if.h>
@@ -364,6 +365,20 @@ void Program::Kill()
         kill(pid_, SIGKILL);
         Wait(Patience());
     }
+}
+
+long Program::StatusKiB(const std::string& field) const
+{
+    return ProcessStatusKiB(pid_, field);
+}
+
+long ProcessStatusKiB(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field + ":"))
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
 }
 
 std::string Program::Stdout() const

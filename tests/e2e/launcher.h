@@ -55,6 +55,8 @@ public:
     std::optional<int> Wait(Clock::duration timeout = Patience());
     bool Running();
     void Kill();
+    // A field of the program's /proc/PID/status, as ProcessStatusKiB.
+    long StatusKiB(const std::string& field) const;
     std::string Stdout() const;
     std::string Stderr() const;
 
@@ -68,5 +70,9 @@ private:
     std::string err_;
     std::thread reader_;
 };
+
+// A field of /proc/PID/status such as "VmRSS" or "VmHWM", in KiB; -1 when
+// there is no such field.
+long ProcessStatusKiB(pid_t pid, const std::string& field);
 
 } // namespace e2e

@@ -15,8 +15,8 @@ using namespace e2e;
 namespace {
 
 // The buttons' centres, from the window's stored description (main.lfm).
-constexpr int kGetIPX = 2 + 312 / 2, kGetIPY = 88 + 56 / 2;
-constexpr int kExitX = 168 + 146 / 2, kExitY = 8 + 71 / 2;
+const Bounds kGetIP = StoredBounds("sbGetIP");
+const Bounds kExit = StoredBounds("sbExit");
 
 // The box's text as the dialog probe writes it, its line breaks escaped.
 const std::string kBoxText = "text=List index (0) out of bounds.\\n\\nPress OK to ignore and risk data corruption."
@@ -73,10 +73,10 @@ TEST_P(StreamsClosedAtStart, TwoFailureReportsAnsweredWithOkThenXEndsWithStatusZ
     const Window window = WaitForWindow(program);
     for (int report = 1; report <= 2; ++report) {
         SCOPED_TRACE("report " + std::to_string(report));
-        ClickAt(window, kGetIPX, kGetIPY);
+        ClickAt(window, kGetIP.CentreX(), kGetIP.CentreY());
         ClickOkInTheBox(program);
     }
-    ClickAt(window, kExitX, kExitY);
+    ClickAt(window, kExit.CentreX(), kExit.CentreY());
     EXPECT_EQ(program.Wait(), 0);
     if (!Closed(1)) {
         const std::string out = program.Stdout();
