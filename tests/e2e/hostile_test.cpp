@@ -44,53 +44,46 @@ private:
     std::string script_;
 };
 
-std::unique_ptr<Snapshot> Caption(Window window)
-{
-    return std::make_unique<Snapshot>(window, kGetIP);
-}
-
-// Clicks the wide button, the pointer staying on it, and waits for the
-// client's end.
-void LookUp(Window window, const ScriptedClient& client, Clock::duration timeout = Patience())
-{
-    ClickAt(window, kGetIP.CentreX(), kGetIP.CentreY());
-    ASSERT_TRUE(Eventually([&] { return client.HasEnded(); }, timeout)) << "the client did not end";
-}
-
 // The program with the scripted client, its window shown and the pointer
 // resting on the wide button, so that only the caption changes its pixels.
-class WithScriptedClient {
-public:
-    WithScriptedClient() : program_(client_.Start()), window_(WaitForWindow(program_))
+class ScriptedLookup : public testing::Test {
+protected:
+    ScriptedLookup() : program_(client_.Start()), window_(WaitForWindow(program_))
     {
         const Geometry g = WindowGeometry(window_);
         MovePointer(g.x + kGetIP.CentreX(), g.y + kGetIP.CentreY());
         Settle(300ms);
     }
-    const ScriptedClient& client() const { return client_; }
-    Program& program() { return program_; }
-    Window window() const { return window_; }
 
-private:
+    std::unique_ptr<Snapshot> Caption() const { return std::make_unique<Snapshot>(window_, kGetIP); }
+
+    // Clicks the wide button, the pointer staying on it, and waits for the
+    // client's end.
+    void LookUp(Clock::duration timeout = Patience())
+    {
+        ClickAt(window_, kGetIP.CentreX(), kGetIP.CentreY());
+        ASSERT_TRUE(Eventually([&] { return client_.HasEnded(); }, timeout)) << "the client did not end";
+    }
+
+    void EndWithX()
+    {
+        ClickAt(window_, kExit.CentreX(), kExit.CentreY());
+        EXPECT_EQ(program_.Wait(), 0);
+    }
+
     ScriptedClient client_;
     Program program_;
     Window window_;
 };
 
-TEST(HostileAnswer, AProcessLeftHoldingStandardErrorDoesNotHoldTheCaptionBack)
+TEST_F(ScriptedLookup, AProcessLeftHoldingStandardErrorDoesNotHoldTheCaptionBack)
 {
-    WithScriptedClient run;
-    const ScriptedClient& client = run.client();
-    Program& program = run.program();
-    const Window window = run.window();
-    const auto before = Caption(window);
-
-    client.SetAnswer("echo 203.0.113.7; (sleep 12 >/dev/null </dev/null &)");
-    LookUp(window, client);
-    EXPECT_TRUE(Eventually([&] { return !(*Caption(window) == *before); }, Patience(1s)))
+    const auto before = Caption();
+    client_.SetAnswer("echo 203.0.113.7; (sleep 12 >/dev/null </dev/null &)");
+    LookUp();
+    EXPECT_TRUE(Eventually([&] { return !(*Caption() == *before); }, Patience(1s)))
         << "the caption did not show within a second of the client's end";
-    ClickAt(window, kExit.CentreX(), kExit.CentreY());
-    EXPECT_EQ(program.Wait(), 0);
+    EndWithX();
 }
 
 struct HugeAnswer {
@@ -99,36 +92,31 @@ struct HugeAnswer {
     bool lineZeroIsTheAddress;
 };
 
-class HugeAnswers : public testing::TestWithParam<HugeAnswer> {};
+class HugeAnswers : public ScriptedLookup, public testing::WithParamInterface<HugeAnswer> {};
 
 TEST_P(HugeAnswers, ShowWhatIsKeptOfLineZeroWithinTheMemoryBound)
 {
-    WithScriptedClient run;
-    const ScriptedClient& client = run.client();
-    Program& program = run.program();
-    const Window window = run.window();
-    const auto initial = Caption(window);
-    LookUp(window, client);
-    ASSERT_TRUE(Eventually([&] { return !(*Caption(window) == *initial); })) << "the address did not show";
+    const auto initial = Caption();
+    LookUp();
+    ASSERT_TRUE(Eventually([&] { return !(*Caption() == *initial); })) << "the address did not show";
     Settle(300ms);
-    const auto address = Caption(window);
-    const long idleKiB = program.StatusKiB("VmRSS");
+    const auto address = Caption();
+    const long idleKiB = program_.StatusKiB("VmRSS");
 
-    client.SetAnswer(GetParam().script);
-    LookUp(window, client, Patience(60s));
+    client_.SetAnswer(GetParam().script);
+    LookUp(Patience(60s));
     if (GetParam().lineZeroIsTheAddress) {
         Settle(300ms);
-        EXPECT_TRUE(Eventually([&] { return *Caption(window) == *address; })) << "line 0 is not shown";
+        EXPECT_TRUE(Eventually([&] { return *Caption() == *address; })) << "line 0 is not shown";
     } else {
         EXPECT_TRUE(Eventually([&] {
-            const auto now = Caption(window);
+            const auto now = Caption();
             return !(*now == *address) && !(*now == *initial);
         })) << "line 0 is not shown";
     }
-    const long peakKiB = program.StatusKiB("VmHWM");
+    const long peakKiB = program_.StatusKiB("VmHWM");
     EXPECT_LT(peakKiB - idleKiB, kLookupBoundKiB) << "peak " << peakKiB << " KiB, idle " << idleKiB << " KiB";
-    ClickAt(window, kExit.CentreX(), kExit.CentreY());
-    EXPECT_EQ(program.Wait(), 0);
+    EndWithX();
 }
 
 INSTANTIATE_TEST_SUITE_P(
