@@ -6,41 +6,28 @@
 #include <gtk/gtk.h>
 #include <memory>
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { if (object) g_object_unref(object); }
+// A deleter that hands the pointer to the function that frees its kind;
+// std::unique_ptr never calls it for a null pointer.
+template <auto Free>
+struct FreeWith {
+    template <typename T>
+    void operator()(T* pointer) const
+    {
+        Free(pointer);
+    }
 };
+
 template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
-
-struct GBytesUnref {
-    void operator()(GBytes* bytes) const { if (bytes) g_bytes_unref(bytes); }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using GObjectPtr = std::unique_ptr<T, FreeWith<g_object_unref>>;
+using GCharPtr = std::unique_ptr<gchar, FreeWith<g_free>>;
+using GBytesPtr = std::unique_ptr<GBytes, FreeWith<g_bytes_unref>>;
 
 // A top-level window: GTK keeps it until it is destroyed, which destroys the
 // widgets inside it too.
-struct GtkWidgetDestroy {
-    void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
-};
-using TopLevelPtr = std::unique_ptr<GtkWidget, GtkWidgetDestroy>;
+using TopLevelPtr = std::unique_ptr<GtkWidget, FreeWith<gtk_widget_destroy>>;
 
 // A style attached to a window (gtk_style_attach), detached when it goes.
-struct GtkStyleDetach {
-    void operator()(GtkStyle* style) const { gtk_style_detach(style); }
-};
-using AttachedStylePtr = std::unique_ptr<GtkStyle, GtkStyleDetach>;
+using AttachedStylePtr = std::unique_ptr<GtkStyle, FreeWith<gtk_style_detach>>;
 
-struct PangoAttrListUnref {
-    void operator()(PangoAttrList* list) const { pango_attr_list_unref(list); }
-};
-using PangoAttrListPtr = std::unique_ptr<PangoAttrList, PangoAttrListUnref>;
-
-struct PangoLayoutIterFree {
-    void operator()(PangoLayoutIter* iter) const { pango_layout_iter_free(iter); }
-};
-using PangoLayoutIterPtr = std::unique_ptr<PangoLayoutIter, PangoLayoutIterFree>;
+using PangoAttrListPtr = std::unique_ptr<PangoAttrList, FreeWith<pango_attr_list_unref>>;
+using PangoLayoutIterPtr = std::unique_ptr<PangoLayoutIter, FreeWith<pango_layout_iter_free>>;
