@@ -107,12 +107,13 @@ public:
     Box WaitForBox(const std::string& title = "Tamrisk")
     {
         std::filesystem::remove(dir_.Path() + "/box");
-        Box box;
-        box.window = WaitForWindow(program_, title);
+        // The probe's word first: only then is an earlier box surely gone,
+        // so that the window found is this box's.
         EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(dir_.Path() + "/box"); }));
+        const Window window = WaitForWindow(program_, title);
         Settle();
         Box seen = ParseBox(dir_.Read("box"));
-        seen.window = box.window;
+        seen.window = window;
         return seen;
     }
 
