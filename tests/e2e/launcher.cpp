@@ -112,7 +112,8 @@ struct ChildPlan {
     std::vector<ChildMount> mounts;
     bool loopback = false;
     ifreq loopbackRequest{};
-    const std::function<void()>* inNamespace = nullptr;
+    void (*inNamespace)(const char*) = nullptr;
+    const char* inNamespaceArgument = nullptr;
     const char* workingDirectory = nullptr;
     const std::vector<int>* closedStreams = nullptr;
     std::string chdirStep, execStep;
@@ -138,8 +139,8 @@ ChildPlan PlanFor(const LaunchOptions& options)
                                "mount " + (m.source.empty() ? std::string("tmpfs") : m.source) + " on " + m.target});
     plan.loopback = options.privateNetwork;
     std::strncpy(plan.loopbackRequest.ifr_name, "lo", IFNAMSIZ - 1);
-    if (options.inNamespace)
-        plan.inNamespace = &options.inNamespace;
+    plan.inNamespace = options.inNamespace;
+    plan.inNamespaceArgument = options.inNamespaceArgument.c_str();
     if (!options.workingDirectory.empty())
         plan.workingDirectory = options.workingDirectory.c_str();
     plan.chdirStep = "chdir " + options.workingDirectory;
@@ -232,7 +233,7 @@ void EnterNamespaces(const ChildPlan& plan) noexcept
     if (plan.namespaces != 0)
         EnterNamespaces(plan);
     if (plan.inNamespace)
-        (*plan.inNamespace)();
+        plan.inNamespace(plan.inNamespaceArgument);
     if (plan.workingDirectory && chdir(plan.workingDirectory) != 0)
         ChildFails(plan, plan.chdirStep, kChdirFailed);
     for (const int fd : *plan.closedStreams)

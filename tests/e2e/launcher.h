@@ -6,7 +6,6 @@
 
 #include "tests/e2e/patience.h"
 
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,11 +35,13 @@ struct LaunchOptions {
     std::string workingDirectory;    // empty: the test's own
     bool withDisplay = true;         // DISPLAY of the test's X server
     std::vector<int> closedStreams;  // closed in the child just before it starts the program (0, 1, 2)
-    // Runs in the child inside its namespaces, before the program starts;
-    // may fork helpers (a small server, say). It runs after a fork of the
-    // test process, which has threads: only async-signal-safe calls (socket,
-    // bind, fork, ...). Must not return on failure but call _exit.
-    std::function<void()> inNamespace;
+    // Runs in the child inside its namespaces, before the program starts,
+    // with inNamespaceArgument; may fork helpers (a small server, say). It
+    // runs after a fork of the test process, which has threads: a plain
+    // function that makes only async-signal-safe calls (socket, bind,
+    // fork, ...). Must not return on failure but call _exit.
+    void (*inNamespace)(const char* argument) = nullptr;
+    std::string inNamespaceArgument;
 };
 
 class Program {

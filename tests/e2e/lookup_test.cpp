@@ -339,7 +339,8 @@ TEST(Lookup, RealCurlAsksTheServiceAndTheButtonShowsItsAnswer)
     Program program({.env = {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "CURL_HOME", "HOME=" + dir.Path()},
                      .mounts = {{hosts, "/etc/hosts"}},
                      .privateNetwork = true,
-                     .inNamespace = [&log] { StartServer(log.c_str()); }});
+                     .inNamespace = &StartServer,
+                     .inNamespaceArgument = log});
     const Window window = WaitForWindow(program);
     const auto before = Button(window);
     ClickAt(window, kGetIPX, kGetIPY);
