@@ -9,6 +9,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 bool RequireDerivedFormResource = false;
 
@@ -134,14 +135,16 @@ void TCustomForm::ApplyIcon()
 {
     // A form without an icon of its own shows the application's: on GTK its
     // 16-pixel image, then its 128-pixel one.
-    const TIcon& icon = Application->Icon;
-    GList* list = nullptr;
+    // The images first: decoding one may raise.
+    std::vector<GdkPixbuf*> images;
     for (int size : {16, 128})
-        if (GdkPixbuf* image = icon.ImageOfSize(size))
-            list = g_list_append(list, image);
+        if (GdkPixbuf* image = Application->Icon.ImageOfSize(size))
+            images.push_back(image);
+    GListPtr list;
+    for (GdkPixbuf* image : images)
+        list.reset(g_list_append(list.release(), image));
     if (list)
-        gtk_window_set_icon_list(GTK_WINDOW(window_.get()), list);
-    g_list_free(list);
+        gtk_window_set_icon_list(GTK_WINDOW(window_.get()), list.get());
 }
 
 void TCustomForm::Show()

@@ -21,6 +21,8 @@ template <typename T>
 using GObjectPtr = std::unique_ptr<T, FreeWith<g_object_unref>>;
 using GCharPtr = std::unique_ptr<gchar, FreeWith<g_free>>;
 using GBytesPtr = std::unique_ptr<GBytes, FreeWith<g_bytes_unref>>;
+// A list's cells only, not what they point at.
+using GListPtr = std::unique_ptr<GList, FreeWith<g_list_free>>;
 
 // A top-level window: GTK keeps it until it is destroyed, which destroys the
 // widgets inside it too.
