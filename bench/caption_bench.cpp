@@ -6,6 +6,7 @@
 
 #include "bench/measure.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/repeat.h"
 #include "widgets/application.h"
 #include "widgets/description.h"
 #include "widgets/forms.h"
@@ -56,15 +57,6 @@ double RepaintMs(TCustomForm& form)
     return std::chrono::duration<double, std::milli>(e2e::Clock::now() - start).count();
 }
 
-std::string Repeat(const std::string& piece, std::size_t size)
-{
-    std::string text;
-    while (text.size() < size)
-        text += piece;
-    text.resize(size);
-    return text;
-}
-
 struct Case {
     const char* name;
     std::string caption;
@@ -95,12 +87,12 @@ int main(int argc, char** argv)
     std::vector<Case> cases{
         {"stored caption (baseline)", "Meine IP im Internet", {}, {}},
         {"40 characters", "2001:0db8:85a3:0000:0000:8a2e:0370:7334 ", {}, {}},
-        {"1 MiB of addresses", Repeat("203.0.113.7 ", mib), {}, {}},
-        {"1 MiB of words", Repeat("Meine IP im Internet AVATAR Wolf ", mib), {}, {}},
-        {"a letter, 300,000 marks", "a" + Repeat("\xCC\x81", 600000), {}, {}},
-        {"1 MiB of invalid bytes", Repeat("\xFF", mib), {}, {}},
+        {"1 MiB of addresses", test::Repeat("203.0.113.7 ", mib), {}, {}},
+        {"1 MiB of words", test::Repeat("Meine IP im Internet AVATAR Wolf ", mib), {}, {}},
+        {"a letter, 300,000 marks", "a" + test::Repeat("\xCC\x81", 600000), {}, {}},
+        {"1 MiB of invalid bytes", test::Repeat("\xFF", mib), {}, {}},
         {"1 MiB of many scripts",
-         Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "
+         test::Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "
                 "\xD8\xB3\xD9\x84 ",
                 mib),
          {},

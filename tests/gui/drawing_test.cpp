@@ -3,6 +3,7 @@
 // captions that Pango must not see as they are.
 
 #include "tests/gui/gui.h"
+#include "tests/support/repeat.h"
 
 #include "widgets/captionpainter.h"
 
@@ -298,15 +299,6 @@ TEST_F(Drawing, EqualCaptionRepaintsNothing)
     EXPECT_EQ(Exposes(), exposes);
 }
 
-std::string Repeat(const std::string& piece, std::size_t size)
-{
-    std::string text;
-    while (text.size() < size)
-        text += piece;
-    text.resize(size);
-    return text;
-}
-
 using namespace std::string_literals;
 
 struct BadRow {
@@ -348,26 +340,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"NulBytes", "\0\0"s "203\0.0.113.7"s "\0"s},
                       BadRow{"InvalidMarked", "&\xFF" "bc&&\0"s},
                       BadRow{"ControlCharacters", "a\tb\rc\nd\x1B" "e"},
-                      BadRow{"MegabyteOfDigits", Repeat("203.0.113.7 ", kMiB)},
-                      BadRow{"MegabyteOfLetters", Repeat("Meine IP im Internet AVATAR Wolf ", kMiB)},
-                      BadRow{"MegabyteOfInvalidBytes", Repeat("\xFF", kMiB)},
-                      BadRow{"MegabyteOfNul", Repeat("\0"s, kMiB)},
-                      BadRow{"MegabyteMixed", Repeat("\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xFF\0x&&&y"s, kMiB)},
+                      BadRow{"MegabyteOfDigits", test::Repeat("203.0.113.7 ", kMiB)},
+                      BadRow{"MegabyteOfLetters", test::Repeat("Meine IP im Internet AVATAR Wolf ", kMiB)},
+                      BadRow{"MegabyteOfInvalidBytes", test::Repeat("\xFF", kMiB)},
+                      BadRow{"MegabyteOfNul", test::Repeat("\0"s, kMiB)},
+                      BadRow{"MegabyteMixed", test::Repeat("\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xFF\0x&&&y"s, kMiB)},
                       BadRow{"MegabyteOfManyScripts",
-                             Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "
+                             test::Repeat("abc \xD0\x96\xD0\xB8 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD\xE6\x96\x87 \xD7\xA9\xD7\x9C "
                                     "\xD8\xB3\xD9\x84 \xE0\xA4\xB9\xE0\xA4\xBF ",
                                     kMiB)},
                       // One letter and then 300,000 characters that take no
                       // room: one cluster of marks, joiners and the like.
-                      BadRow{"LetterUnderManyMarks", "a" + Repeat("\xCC\x81", 600000)},
-                      BadRow{"ManyJoiners", "a" + Repeat("\xE2\x80\x8D", 900000)},
-                      BadRow{"ManyZeroWidthSpaces", "a" + Repeat("\xE2\x80\x8B", 900000)},
-                      BadRow{"ManyVariationSelectors", "a" + Repeat("\xEF\xB8\x8F", 900000)},
-                      BadRow{"ManySoftHyphens", "a" + Repeat("\xC2\xAD", 600000)},
-                      BadRow{"ManyUnassignedIgnorables", "a" + Repeat("\xF3\xA0\x82\x80", 1200000)},
+                      BadRow{"LetterUnderManyMarks", "a" + test::Repeat("\xCC\x81", 600000)},
+                      BadRow{"ManyJoiners", "a" + test::Repeat("\xE2\x80\x8D", 900000)},
+                      BadRow{"ManyZeroWidthSpaces", "a" + test::Repeat("\xE2\x80\x8B", 900000)},
+                      BadRow{"ManyVariationSelectors", "a" + test::Repeat("\xEF\xB8\x8F", 900000)},
+                      BadRow{"ManySoftHyphens", "a" + test::Repeat("\xC2\xAD", 600000)},
+                      BadRow{"ManyUnassignedIgnorables", "a" + test::Repeat("\xF3\xA0\x82\x80", 1200000)},
                       // U+F6D1, private use, is a mark in DejaVu Serif.
-                      BadRow{"ManyMarksOfAFont", "a" + Repeat("\xEF\x9B\x91", 900000)},
-                      BadRow{"MarksBetweenMarksOfAFont", "a" + Repeat("\xCC\x81\xEF\x9B\x91", 750000)}),
+                      BadRow{"ManyMarksOfAFont", "a" + test::Repeat("\xEF\x9B\x91", 900000)},
+                      BadRow{"MarksBetweenMarksOfAFont", "a" + test::Repeat("\xCC\x81\xEF\x9B\x91", 750000)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PileRow {
@@ -395,14 +387,14 @@ TEST_P(Piles, DrawAsTheirFirstThirty)
 
 INSTANTIATE_TEST_SUITE_P(
     Captions, Piles,
-    ::testing::Values(PileRow{"CombiningMarks", "Ka" + Repeat("\xCC\x81", 600000) + "ffee",
-                              "Ka" + Repeat("\xCC\x81", 60) + "ffee"},
-                      PileRow{"SoftHyphensOfALongCaption", "x" + Repeat("\xC2\xAD", 600000) + "y",
-                              "x" + Repeat("\xC2\xAD", 60) + "y"},
-                      PileRow{"MarksBetweenMarksOfAFont", "a" + Repeat("\xCC\x81\xEF\x9B\x91", 750000) + "b",
-                              "a" + Repeat("\xCC\x81\xEF\x9B\x91", 75) + "b"},
-                      PileRow{"MarkedLetterAfterAPile", "1" + Repeat("\xE2\x80\x8D", 900000) + "&2",
-                              "1" + Repeat("\xE2\x80\x8D", 90) + "&2"}),
+    ::testing::Values(PileRow{"CombiningMarks", "Ka" + test::Repeat("\xCC\x81", 600000) + "ffee",
+                              "Ka" + test::Repeat("\xCC\x81", 60) + "ffee"},
+                      PileRow{"SoftHyphensOfALongCaption", "x" + test::Repeat("\xC2\xAD", 600000) + "y",
+                              "x" + test::Repeat("\xC2\xAD", 60) + "y"},
+                      PileRow{"MarksBetweenMarksOfAFont", "a" + test::Repeat("\xCC\x81\xEF\x9B\x91", 750000) + "b",
+                              "a" + test::Repeat("\xCC\x81\xEF\x9B\x91", 75) + "b"},
+                      PileRow{"MarkedLetterAfterAPile", "1" + test::Repeat("\xE2\x80\x8D", 900000) + "&2",
+                              "1" + test::Repeat("\xE2\x80\x8D", 90) + "&2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A caption just long enough to be measured from its characters' advances
@@ -428,9 +420,9 @@ TEST_P(LongCaptionExtent, MatchesTheWholeLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LongCaptionExtent,
-                         ::testing::Values(BadRow{"Digits", Repeat("203.0.113.7 ", 100000)},
-                                           BadRow{"Hex", Repeat("2001:db8::ff00:42:8329 ", 100000)},
-                                           BadRow{"Words", Repeat("Meine IP im Internet ", 100000)}),
+                         ::testing::Values(BadRow{"Digits", test::Repeat("203.0.113.7 ", 100000)},
+                                           BadRow{"Hex", test::Repeat("2001:db8::ff00:42:8329 ", 100000)},
+                                           BadRow{"Words", test::Repeat("Meine IP im Internet ", 100000)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Just past the length from which only the visible part is laid out, the
@@ -476,12 +468,12 @@ TEST_P(LongCaptionPixels, SameAsTheWholeLayoutDrawn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LongCaptionPixels,
-                         ::testing::Values(BadRow{"Words", Repeat("Meine IP im Internet ", 4200)},
-                                           BadRow{"Digits", Repeat("203.0.113.7 ", 4201)},
-                                           BadRow{"Accented", Repeat("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln "
+                         ::testing::Values(BadRow{"Words", test::Repeat("Meine IP im Internet ", 4200)},
+                                           BadRow{"Digits", test::Repeat("203.0.113.7 ", 4201)},
+                                           BadRow{"Accented", test::Repeat("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln "
                                                                      "\xE2\x80\x94 ",
                                                                      4300)},
-                                           BadRow{"KerningPairs", Repeat("AVATAR Wolf Tower rn LT ", 4250)}),
+                                           BadRow{"KerningPairs", test::Repeat("AVATAR Wolf Tower rn LT ", 4250)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
